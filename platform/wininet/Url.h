@@ -23,6 +23,7 @@ namespace wininet {
 
 namespace detail {
 
+// A URL in pieces: user and password decoded, everything else as written.
 struct UrlParts {
   INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
   // path starts with "/" (or is empty); extra is "?..." and/or "#..."
@@ -35,9 +36,11 @@ struct UrlParts {
 [[nodiscard]] bool SplitUrl(std::string_view url, UrlParts& out);
 // The same with the reason: ERROR_SUCCESS, 12005 (malformed) or 12006 (no scheme).
 [[nodiscard]] DWORD SplitUrlWithError(std::string_view url, UrlParts& out);
-// Inverse of SplitUrl: JoinUrl(SplitUrl(u)) == u for every URL SplitUrl accepts as written.
+// Inverse of SplitUrl (user and password escaped again): JoinUrl(SplitUrl(u)) == u for the
+// URLs SplitUrl accepts, apart from blanks around them and needless escapes in the user name.
 [[nodiscard]] std::string JoinUrl(const UrlParts& parts);
-// Reference resolution against an absolute base URL; "" on failure.
+// Reference resolution against an absolute base URL, with "." and ".." segments removed;
+// "" when the base has no scheme.
 [[nodiscard]] std::string ResolveUrl(std::string_view base, std::string_view reference);
 
 // The scheme code for a scheme name, without regard to letter case; UNKNOWN when not known.

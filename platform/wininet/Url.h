@@ -50,10 +50,19 @@ struct UrlParts {
 
 }  // namespace detail
 
+// Each wanted part goes into its caller buffer (length = buffer size in, text length out), or,
+// when the record gives a length but no buffer, is pointed at inside lpszUrl as written. The
+// port is the URL's, else the scheme's default. Every buffer is checked before any is written.
 BOOL InternetCrackUrlA(const char* lpszUrl, DWORD dwUrlLength, DWORD dwFlags,
                        URL_COMPONENTSA* lpUrlComponents);
+// The scheme from lpszScheme, else from nScheme (0 is http); ":port" only when it is not the
+// scheme's default; "http://" for a record with nothing but the scheme. On success the length
+// is the text length without the NUL.
 BOOL InternetCreateUrlA(URL_COMPONENTSA* lpUrlComponents, DWORD dwFlags, char* lpszUrl,
                         DWORD* lpdwUrlLength);
+// Removes dot segments (unless ICU_NO_META) and escapes path and extra information (ICU_DECODE
+// decodes them instead; ICU_NO_ENCODE, ICU_ENCODE_SPACES_ONLY, ICU_ENCODE_PERCENT as named).
+// InternetCombineUrlA resolves the relative URL against the base, then does the same.
 BOOL InternetCanonicalizeUrlA(const char* lpszUrl, char* lpszBuffer, DWORD* lpdwBufferLength,
                               DWORD dwFlags);
 BOOL InternetCombineUrlA(const char* lpszBaseUrl, const char* lpszRelativeUrl, char* lpszBuffer,

@@ -100,6 +100,8 @@ void TIniFile::Refresh() {
   lines_.clear();
   newline_ = "\r\n";
   if (now.exists && ReadWholeFile(fileName_, text)) {
+    // Editors may start a UTF-8 file with a byte-order mark; it is no part of the first line.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
     size_t firstBreak = text.find_first_of("\r\n");
     if (firstBreak != std::string::npos && text[firstBreak] == '\n') newline_ = "\n";
     size_t i = 0;

@@ -5,7 +5,8 @@
 //   - "[name]" starts a section (the name trimmed); "name=value" is a key in the section above it
 //     (name and value trimmed; the value loses one pair of enclosing double or single quotes);
 //     lines starting with ";" and lines without "=" are ignored, as are keys before the first
-//     section; lines end at CR LF, a lone CR or a lone LF;
+//     section; lines end at CR LF, a lone CR or a lone LF; a UTF-8 byte-order mark at the start
+//     of the file is skipped;
 //   - section and key names are matched without regard to the case of a to z; when a name occurs
 //     twice, the first occurrence is the one read;
 //   - ReadString gives at most 2047 characters of a value, and the default for a missing key;

@@ -84,6 +84,9 @@ TEST(IniFileTest, ReadsFilesWrittenByOthersAsThePlatformDoes) {
   EXPECT_FALSE(ini.SectionExists("nope"));
   EXPECT_TRUE(ini.ValueExists("main", "EMPTY"));
   EXPECT_FALSE(ini.ValueExists("main", "later"));
+
+  WriteFile(folder / "bom.ini", "\xEF\xBB\xBF[first]\nk=v\n");
+  EXPECT_EQ(TIniFile(folder / "bom.ini").ReadString("first", "k", ""), "v");
 }
 
 TEST(IniFileTest, MissingFileReadsEmpty) {

@@ -82,7 +82,8 @@ bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
   auto file = std::make_unique<TIniFile>(FileName());
   if (!Exists(*file, path)) return false;
   file_ = std::move(file);
-  currentPath_ = path.substr(RootName(rootKey_).size() + (path.size() > RootName(rootKey_).size() ? 1 : 0));
+  const size_t rootLength = RootName(rootKey_).size();
+  currentPath_ = path.size() > rootLength ? path.substr(rootLength + 1) : std::string();
   open_ = true;
   return true;
 }

@@ -1,0 +1,30 @@
+// Sets (or, with nullptr, removes) an environment variable for the life of the object and puts
+// the old value back afterwards. Tests run in processes of their own, so this stays local.
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace rtl::testing {
+
+class ScopedEnv {
+public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace rtl::testing

@@ -1,6 +1,7 @@
 #include "platform/rtl/StringList.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/Text.h"
 
 namespace rtl {
@@ -141,6 +142,28 @@ void TStrings::SetValues(std::string_view name, std::string_view value) {
   } else if (i >= 0) {
     Delete(i);
   }
+}
+
+void TStrings::LoadFromStream(TStream& stream) {
+  int64_t remaining = stream.Size() - stream.Position();
+  std::string text(size_t(remaining > 0 ? remaining : 0), '\0');
+  if (!text.empty()) stream.ReadBuffer(text.data(), int32_t(text.size()));
+  SetText(text);
+}
+
+void TStrings::SaveToStream(TStream& stream) const {
+  std::string text = GetText();
+  if (!text.empty()) stream.WriteBuffer(text.data(), int32_t(text.size()));
+}
+
+void TStrings::LoadFromFile(const std::string& fileName) {
+  TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(stream);
+}
+
+void TStrings::SaveToFile(const std::string& fileName) const {
+  TFileStream stream(fileName, fmCreate);
+  SaveToStream(stream);
 }
 
 void TStrings::BeginUpdate() {

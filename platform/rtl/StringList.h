@@ -22,6 +22,8 @@ namespace rtl {
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
 
+class TStream;
+
 class TStrings : public TPersistent {
 public:
   const char* ClassName() const override { return "TStrings"; }
@@ -55,6 +57,13 @@ public:
   // Sets name=value, adding a line when there is none; an empty value deletes the line.
   void SetValues(std::string_view name, std::string_view value);
   [[nodiscard]] std::string_view ValueFromIndex(int32_t index) const;
+
+  // Text in and out of streams and files, as Text reads and writes it. SaveToFile creates or
+  // empties the file (EFCreateError when it cannot); LoadFromFile raises EFOpenError.
+  void LoadFromStream(TStream& stream);
+  void SaveToStream(TStream& stream) const;
+  void LoadFromFile(const std::string& fileName);
+  void SaveToFile(const std::string& fileName) const;
 
   void BeginUpdate();
   void EndUpdate();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
+#include "tests/rtl/TempFolder.h"
 
 namespace rtl {
 namespace {
@@ -108,6 +109,18 @@ TEST(StringListTest, AssignCopiesLinesAndObjects) {
   EXPECT_EQ(Lines(b), (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(b.Objects(0), &marker);
   EXPECT_THROW(b.Assign(nullptr), EConvertError);
+}
+
+TEST(StringListTest, FilesRoundTripAndFailuresRaise) {
+  testing::TempFolder dir;
+  TStringList out, in;
+  out.SetText("one\ntwo\r\n\rfour");
+  out.SaveToFile(dir / "lines.txt");
+  in.LoadFromFile(dir / "lines.txt");
+  EXPECT_EQ(Lines(in), Lines(out));
+  EXPECT_THROW(out.SaveToFile(dir / "missing/lines.txt"), EFCreateError);
+  EXPECT_THROW(in.LoadFromFile(dir / "absent.txt"), EFOpenError);
+  EXPECT_EQ(in.Count(), 4);  // a failed load leaves the list as it was
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ private:
     THTMLNodeCollection* collection;
     int32_t count;
   };
+  [[nodiscard]] bool StandsIn(const THTMLNodeCollection* collection) const;
   void NoteAdded(THTMLNodeCollection* collection);
   void NoteRemoved(THTMLNodeCollection* collection);
   void LeaveAllCollections() noexcept;

@@ -132,7 +132,10 @@ TEST(DocumentTest, RegisteredElementsLeaveTheirRegistry) {
 
 TEST(DocumentTest, ParseProblemsReachTheHandler) {
   TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
-  EXPECT_FALSE(doc->ReportParseError(nullptr, "ignored", peOther, 0, 0));
+  THTMLParserHost& host = *doc;
+  bool cancel = false;
+  host.ReportParseProblem(nullptr, "ignored", peOther, 0, 0, cancel);
+  EXPECT_FALSE(cancel);
   std::string seen;
   doc->OnParsingError = [&](THTMLParsedTag* sender, const std::string& msg, int32_t code, int32_t line,
                             int32_t column, bool& cancel) {
@@ -140,9 +143,14 @@ TEST(DocumentTest, ParseProblemsReachTheHandler) {
            (sender ? "|tag" : "|nil");
     cancel = code == peMissingEndTag;
   };
-  EXPECT_TRUE(doc->ReportParseError(nullptr, "m", peMissingEndTag, 3, 4));
+  host.ReportParseProblem(nullptr, "m", peMissingEndTag, 3, 4, cancel);
+  EXPECT_TRUE(cancel);
   EXPECT_EQ(seen, "m|4097|3|4|nil");
-  EXPECT_FALSE(doc->ReportParseError(nullptr, "n", peInvalidParent, 0, 0));
+  cancel = false;
+  host.ReportParseProblem(nullptr, "n", peInvalidParent, 0, 0, cancel);
+  EXPECT_FALSE(cancel);
+  doc->AddParsingErrorComments = true;
+  EXPECT_TRUE(host.GetAddParsingErrorComments());
 }
 
 TEST(DocumentTest, BusyDocumentRefusesASecondLoadOrInnerHTMLChange) {

@@ -61,13 +61,13 @@ public:
   // element when the head has none belongs to the element factory.
   void SetBaseHref(const std::string& url);
 
-  void AddForm(THTMLElement* form) { Forms->Add(form); }
+  void AddForm(THTMLElement* form) { if (Forms) Forms->Add(form); }
   void RemoveForm(THTMLElement* form) { if (Forms) Forms->Remove(form); }
-  void AddTable(THTMLElement* table) { Tables->Add(table); }
+  void AddTable(THTMLElement* table) { if (Tables) Tables->Add(table); }
   void RemoveTable(THTMLElement* table) { if (Tables) Tables->Remove(table); }
-  void AddAnchor(THTMLElement* anchor) { Anchors->Add(anchor); }
+  void AddAnchor(THTMLElement* anchor) { if (Anchors) Anchors->Add(anchor); }
   void RemoveAnchor(THTMLElement* anchor) { if (Anchors) Anchors->Remove(anchor); }
-  void AddImage(THTMLElement* image) { Images->Add(image); }
+  void AddImage(THTMLElement* image) { if (Images) Images->Add(image); }
   void RemoveImage(THTMLElement* image) { if (Images) Images->Remove(image); }
   [[nodiscard]] int32_t GetFormCount() const { return Forms ? Forms->GetCount() : 0; }
   [[nodiscard]] int32_t GetTableCount() const { return Tables ? Tables->GetCount() : 0; }

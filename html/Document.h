@@ -1,0 +1,155 @@
+// THTMLDocument: the root of one page's element tree. It owns the source lines, the registries
+// of typed elements, the parser while a parse runs, and its tree; it carries the switches that
+// steer loading, parsing and writing, the head and body links and the parse-problem handler.
+// Main thread only.
+//
+// The location (URL, progress handler, cookie policy of the page's request) joins the document
+// through GetURL and DoProgress: a document without a location has the URL "http://" and
+// reports its progress to nobody.
+//
+// Re-entrancy: a load or parse refuses to start while another load, parse or inner-HTML change
+// runs on the document, and an inner-HTML change refuses to start during a load or parse, or
+// on an element that could be in use by a running one (see TBusyGuard). The refusal raises
+// Exception before anything is freed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/Element.h"
+#include "html/NodeCollection.h"
+#include "html/Parser.h"
+#include "html/ParserHost.h"
+#include "platform/rtl/StringList.h"
+
+namespace html {
+
+enum THTMLParseErrorCode : int32_t {
+  peOther = 0,
+  peException = 0x1000,       // 4096
+  peMissingEndTag = 0x1001,   // 4097
+  peMissingBeginTag = 0x1002, // 4098
+  peInvalidParent = 0x1003,   // 4099
+};
+static_assert(peException == 4096 && peInvalidParent == 4099);
+
+// The document-type line every new document starts with.
+inline constexpr std::string_view DocumentTypeLine =
+    "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.02 Transitional//EN\">";
+static_assert(DocumentTypeLine.size() == 63);
+
+class THTMLDocument : public THTMLElement, public THTMLParserHost {
+public:
+  THTMLDocument() = default;
+  const char* ClassName() const override { return "THTMLDocument"; }
+  [[nodiscard]] THTMLNodeKind GetNodeKind() const override { return nkDocument; }
+
+  void Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) override;
+
+  // The head (body): the link when set, else the first head (body) element among the
+  // document's descendants in the order they joined; nil when there is none.
+  [[nodiscard]] THTMLElement* GetHeader();
+  [[nodiscard]] THTMLElement* GetBody();
+  void SetHeader(THTMLElement* header) { header_ = header; }
+  // A body first writes the document's URL into the head's base element; nil clears the link.
+  void SetBody(THTMLElement* body);
+  // Sets href of the head's first base child to the URL; nothing without a head. Adding a base
+  // element when the head has none belongs to the element factory.
+  void SetBaseHref(const std::string& url);
+
+  void AddForm(THTMLElement* form) { if (Forms) Forms->Add(form); }
+  void RemoveForm(THTMLElement* form) { if (Forms) Forms->Remove(form); }
+  void AddTable(THTMLElement* table) { if (Tables) Tables->Add(table); }
+  void RemoveTable(THTMLElement* table) { if (Tables) Tables->Remove(table); }
+  void AddAnchor(THTMLElement* anchor) { if (Anchors) Anchors->Add(anchor); }
+  void RemoveAnchor(THTMLElement* anchor) { if (Anchors) Anchors->Remove(anchor); }
+  void AddImage(THTMLElement* image) { if (Images) Images->Add(image); }
+  void RemoveImage(THTMLElement* image) { if (Images) Images->Remove(image); }
+  [[nodiscard]] int32_t GetFormCount() const { return Forms ? Forms->GetCount() : 0; }
+  [[nodiscard]] int32_t GetTableCount() const { return Tables ? Tables->GetCount() : 0; }
+
+  [[nodiscard]] THTMLElement* GetFrameSet() const { return frameSet_; }
+  void SetFrameSet(THTMLElement* frameSet) { frameSet_ = frameSet; }
+
+  [[nodiscard]] rtl::TStringList& GetSourceLines() { return *sourceLines_; }
+  [[nodiscard]] bool GetAutoNavigate() const { return autoNavigate_; }
+  void SetAutoNavigate(bool value) { autoNavigate_ = value; }
+  [[nodiscard]] bool GetAutoParse() const { return autoParse_; }
+  void SetAutoParse(bool value) { autoParse_ = value; }
+  [[nodiscard]] bool GetDumpSource() const { return dumpSource_; }
+  [[nodiscard]] bool GetCloseEmptyTags() const { return closeEmptyTags_; }
+  // The parser, only while a parse runs.
+  [[nodiscard]] THTMLParser* GetParser() const { return parser_.get(); }
+
+  // The location's href; "http://" while the document has no location.
+  [[nodiscard]] std::string GetURL() const;
+  // The document's own progress report, given to the location's progress handler.
+  void DoProgress(const std::string& text, int64_t progress, int64_t maximum) override;
+
+  // The document-type line, whatever the depth, indent character and kind.
+  [[nodiscard]] std::string GetTagString(int32_t depth, char indentChar, uint8_t kind) override;
+
+  // Gives a parse problem to OnParsingError; without a handler cancelParsing stays as it is.
+  void ReportParseProblem(THTMLParsedTag* sender, const std::string& errorMsg, int32_t errCode, int32_t line,
+                          int32_t column, bool& cancelParsing) override;
+  [[nodiscard]] bool GetAddParsingErrorComments() const override { return AddParsingErrorComments; }
+
+  // Told by the tree when a head or body element joins below the document.
+  void NoteDescendantJoined(THTMLDOMNode* node);
+
+  // Refuses a second load, parse or inner-HTML change (see the opening comment).
+  class TBusyGuard {
+  public:
+    // A load or parse: refused while anything else runs on the document.
+    TBusyGuard(THTMLDocument& document, const char* operation);
+    // An inner-HTML change on element: refused during a load or parse, and, while another
+    // inner-HTML change runs, on an element that runs one itself or has children.
+    TBusyGuard(THTMLDocument& document, THTMLElement& element);
+    TBusyGuard(const TBusyGuard&) = delete;
+    TBusyGuard& operator=(const TBusyGuard&) = delete;
+    ~TBusyGuard();
+
+  private:
+    THTMLDocument& document_;
+    THTMLElement* element_ = nullptr;
+  };
+  [[nodiscard]] bool IsBusy() const { return loading_ || !innerHTMLRunning_.empty(); }
+
+  std::unique_ptr<THTMLFramesCollection> Frames;
+  std::unique_ptr<THTMLFormCollection> Forms;
+  std::unique_ptr<THTMLTableCollection> Tables;
+  std::unique_ptr<THTMLAnchorCollection> Anchors;
+  std::unique_ptr<THTMLImageCollection> Images;
+  std::unique_ptr<THTMLStyleSheetsCollection> StyleSheets;
+  std::unique_ptr<THTMLScriptsCollection> Scripts;
+  THTMLOnParseErrorEvent OnParsingError;
+  bool ReFormatOutputHTML = true;
+  bool AddParsingErrorComments = false;
+
+protected:
+  void Teardown() noexcept override;
+
+private:
+  [[nodiscard]] THTMLElement* FirstJoined(THTMLNodeCollection& candidates);
+
+  THTMLElement* header_ = nullptr;
+  THTMLElement* body_ = nullptr;
+  THTMLElement* frameSet_ = nullptr;
+  std::unique_ptr<THTMLParser> parser_;
+  std::unique_ptr<rtl::TStringList> sourceLines_;
+  // Head and body elements below the document, in join order; destroyed ones leave by themselves.
+  std::unique_ptr<THTMLNodeCollection> headers_;
+  std::unique_ptr<THTMLNodeCollection> bodies_;
+  bool autoNavigate_ = true;
+  bool autoParse_ = true;
+  bool dumpSource_ = false;
+  bool closeEmptyTags_ = false;
+  bool loading_ = false;
+  std::vector<THTMLElement*> innerHTMLRunning_;
+};
+
+}  // namespace html

@@ -1,0 +1,143 @@
+// THTMLElement: the element core (tag number, tag name, attribute lines) and the HTML writers:
+// tag strings, outer HTML, inner HTML, inner text, children text and own text. Main thread only.
+//
+// Writer modes: faithful when the element's owner document exists and has ReFormatOutputHTML
+// off (the leading texts kept from the source are written back, nothing is added); re-format
+// otherwise (every tag indented by one blank per ancestor, CR LF line breaks added). Each
+// element is written in its own owner document's mode.
+//
+// The tree writers walk the tree with a loop and one output buffer, so any depth is written in
+// bounded stack. A class that writes itself differently (text runs, comments, scripts, styles,
+// frames) overrides WriteOuterHTML / WriteInnerHTML and answers true from HasOwnWriters; the
+// walkers then call its writers and its GetInnerText instead of walking into it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "html/Node.h"
+#include "html/Tags.h"
+#include "platform/rtl/StringList.h"
+
+namespace html {
+
+class THTMLElement;
+
+// Keeps its owner element; nothing else reads it.
+class THTMLStyle : public rtl::TPersistent {
+public:
+  explicit THTMLStyle(THTMLElement* owner) : owner_(owner) {}
+  const char* ClassName() const override { return "THTMLStyle"; }
+  [[nodiscard]] THTMLElement* GetOwner() const { return owner_; }
+
+private:
+  THTMLElement* owner_;
+};
+
+namespace detail {
+// The output buffer of the HTML writers. It remembers where its last non-blank character
+// (code above 32) stands, so that "is this segment blank" costs O(1).
+class THTMLWriter {
+public:
+  void Append(std::string_view s);
+  void Append(char c);
+  [[nodiscard]] size_t Size() const { return text_.size(); }
+  // Whether text from start on holds only codes up to 32 (also when it is empty).
+  [[nodiscard]] bool IsBlankFrom(size_t start) const { return nonBlankEnd_ <= start; }
+  [[nodiscard]] bool EndsWithCRLFFrom(size_t start) const;
+  [[nodiscard]] std::string_view View() const { return text_; }
+  // Replaces the text from start on (used by writers that edit what they wrote).
+  void ReplaceFrom(size_t start, std::string_view replacement);
+  // Removes the blanks and control characters at start.
+  void TrimLeftFrom(size_t start);
+  [[nodiscard]] std::string Take() { return std::move(text_); }
+
+private:
+  void Rescan(size_t from);
+  std::string text_;
+  size_t nonBlankEnd_ = 0;  // one past the last non-blank character; 0 when none
+};
+}  // namespace detail
+
+class THTMLElement : public THTMLDOMNode {
+public:
+  THTMLElement() = default;
+  const char* ClassName() const override { return "THTMLElement"; }
+  [[nodiscard]] THTMLNodeKind GetNodeKind() const override { return nkElement; }
+
+  // The node construction, then TokenizeInner, the attribute list, the line list and the style.
+  void Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) override;
+
+  // The characters from the second up to the first blank, or up to the first ">" when there
+  // is no blank; empty when there is neither. The first character is taken to be "<".
+  [[nodiscard]] virtual std::string ExtractTagName(std::string_view tagText);
+  [[nodiscard]] virtual uint8_t GetTagType();
+  // One tag as text: kind 0 the begin tag, 1 the end tag, 2 the whole element without its
+  // content; any other kind gives an empty string. depth indent characters in re-format mode.
+  [[nodiscard]] virtual std::string GetTagString(int32_t depth, char indentChar, uint8_t kind);
+
+  // Override WriteInnerHTML / WriteOuterHTML to change these.
+  [[nodiscard]] virtual std::string GetInnerHTML();
+  // Replaces the children: frees every descendant and keeps the text in InnerHTMLText. Raises
+  // Exception when a load, parse or inner-HTML change already runs on the owner document.
+  virtual void SetInnerHTML(std::string value);
+  // The inner text of every child that is not a text run, without separators.
+  [[nodiscard]] virtual std::string GetChildrenText();
+  // Raises Exception "not implemented yet." whatever the value.
+  virtual void SetChildrenText(const std::string& value);
+  [[nodiscard]] virtual std::string GetOuterHTML();
+  // Ignores the value.
+  virtual void SetOuterHTML(const std::string& value);
+  [[nodiscard]] virtual std::string GetInnerText();
+  // Raises Exception "not implemented yet." for a non-empty value; an empty value does nothing.
+  virtual void SetInnerText(const std::string& value);
+  // The element's own text: its text runs' inner HTML, left-trimmed, joined, entities decoded,
+  // TABs deleted, left-trimmed again.
+  [[nodiscard]] virtual std::string GetText();
+  // Raises Exception "not implemented yet." for a non-empty value; an empty value does nothing.
+  virtual void SetText(const std::string& value);
+
+  // TagName for tag number 94, else the name of the tag number.
+  [[nodiscard]] std::string GetTagName();
+  // The value of the first attribute of that name (letter case ignored), trimmed, with one
+  // leading and one trailing quote character (either kind) dropped.
+  [[nodiscard]] std::string GetAttribute(std::string_view name) const;
+  // Replaces the first attribute of that name, or appends one, with name="value" (the value is
+  // written between double quotes as given, not escaped).
+  void SetAttribute(std::string_view name, std::string_view value);
+  [[nodiscard]] std::string GetTitle() const { return GetAttribute("title"); }
+  [[nodiscard]] std::string GetName() const { return GetAttribute("name"); }
+  void SetName(std::string_view value) { SetAttribute("name", value); }
+  // The parent when it is an element; nil otherwise.
+  [[nodiscard]] THTMLElement* GetParentElement() const;
+  // The child at index (EListError for a bad index); nil when that child is no element.
+  [[nodiscard]] THTMLElement* GetChild(int32_t index) const;
+
+  // True when the owner document asks for faithful output.
+  [[nodiscard]] bool IsFaithful();
+
+  uint8_t TagType = 0;
+  std::string TagName;
+  std::unique_ptr<THTMLStyle> Style;
+  std::string InnerHTMLText;
+  std::unique_ptr<rtl::TStringList> Lines;
+  bool TokenizeInner = false;
+  std::unique_ptr<rtl::TStringList> Attributes;
+  int32_t PulledLineCount = 0;
+
+  // The writers behind GetOuterHTML and GetInnerHTML, for the element at depth (its number of
+  // ancestors), appending to out. A class that overrides them answers true from HasOwnWriters.
+  [[nodiscard]] virtual bool HasOwnWriters() const { return false; }
+  virtual void WriteOuterHTML(detail::THTMLWriter& out, int32_t depth);
+  virtual void WriteInnerHTML(detail::THTMLWriter& out, int32_t depth);
+
+protected:
+  void Teardown() noexcept override;
+
+  // The attribute texts of all lines, joined by single blanks.
+  [[nodiscard]] std::string AttributeString() const;
+};
+
+}  // namespace html

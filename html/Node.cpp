@@ -1,0 +1,208 @@
+#include "html/Node.h"
+
+#include <algorithm>
+
+#include "html/Document.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
+
+namespace html {
+
+namespace {
+
+// Serials give the order in which nodes joined the tree; 0 is "never joined".
+uint64_t gJoinSerial = 0;
+// Marks of one descendant walk, so that a node standing twice is collected once.
+uint64_t gWalkMark = 0;
+
+[[noreturn]] void RaiseNotImplemented(const char* operation) {
+  throw rtl::Exception(rtl::Format("%s not yet implemented in %s class", operation, "THTMLDomNode"));
+}
+
+}  // namespace
+
+namespace detail {
+
+uint64_t CurrentJoinSerial() noexcept { return gJoinSerial; }
+
+void ConstructNode(THTMLDOMNode* node, THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+  try {
+    node->Construct(ownerDocument, collection);
+  } catch (...) {
+    Destroy(node);
+    throw;
+  }
+}
+
+void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out) {
+  uint64_t mark = ++gWalkMark;
+  owner->walkMark_ = mark;
+  std::vector<THTMLDOMNode*> stack;
+  stack.push_back(owner);
+  while (!stack.empty()) {
+    THTMLDOMNode* node = stack.back();
+    stack.pop_back();
+    if (!node->ChildNodes) continue;
+    for (THTMLDOMNode* child : *node->ChildNodes) {
+      if (!child || child->walkMark_ == mark) continue;
+      child->walkMark_ = mark;
+      if (child->JoinSerial() > floor) out.push_back(child);
+      stack.push_back(child);
+    }
+  }
+  std::sort(out.begin(), out.end(),
+            [](const THTMLDOMNode* a, const THTMLDOMNode* b) { return a->JoinSerial() < b->JoinSerial(); });
+}
+
+}  // namespace detail
+
+THTMLDOMNode::~THTMLDOMNode() = default;
+
+void THTMLDOMNode::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+  joinSerial_ = ++gJoinSerial;
+  ownerDocument_ = ownerDocument;
+  ChildNodes = std::make_unique<THTMLElementCollection>(this);
+  AllNodes.reset(new THTMLElementCollection(this, THTMLNodeCollection::TDescendantView{}));
+  collection_ = collection;
+  if (collection && collection->GetOwnerNode()) collection->GetOwnerNode()->AppendChild(this);
+}
+
+void THTMLDOMNode::Teardown() noexcept {
+  if (THTMLDOMNode* parent = GetParentNode()) parent->RemoveChild(this);
+}
+
+void THTMLDOMNode::TeardownAfterChildren() noexcept {
+  // AllNodes is a view and frees nothing; ChildNodes is empty by now.
+  AllNodes.reset();
+  ChildNodes.reset();
+}
+
+void THTMLDOMNode::SetTagStr(std::string value) { tagStr_ = std::move(value); }
+
+std::string THTMLDOMNode::GetDisplayName() { return rtl::Format("Node_%d", GetIndex()); }
+
+void THTMLDOMNode::SetDisplayName(const std::string&) { RaiseNotImplemented("setDisplayName"); }
+
+void THTMLDOMNode::SetIndex(int32_t) { RaiseNotImplemented("setIndex"); }
+
+void THTMLDOMNode::SetCollection(THTMLNodeCollection* collection) {
+  // A collection owned by the node or one of its descendants would make the node its own
+  // ancestor; such a collection is refused.
+  if (collection)
+    for (THTMLDOMNode* p = collection->GetOwnerNode(); p; p = p->GetParentNode())
+      if (p == this) return;
+  collection_ = collection;
+  if (collection) collection->Add(this);
+}
+
+THTMLDocument* THTMLDOMNode::GetOwnerDocument() {
+  if (GetNodeKind() == nkDocument) return static_cast<THTMLDocument*>(this);
+  return ownerDocument_;
+}
+
+void THTMLDOMNode::SetOwnerDocument(THTMLDocument* document) { ownerDocument_ = document; }
+
+void THTMLDOMNode::AddToAllNodes(THTMLDOMNode* node) {
+  // Every view of an ancestor is computed from the tree, so one version step tells them all.
+  detail::BumpTreeVersion();
+  if (!node) return;
+  THTMLNodeKind kind = node->GetNodeKind();
+  if (kind == nkHeader || kind == nkBody) {
+    for (THTMLDOMNode* p = this; p; p = p->GetParentNode())
+      if (p->GetNodeKind() == nkDocument) static_cast<THTMLDocument*>(p)->NoteDescendantJoined(node);
+  }
+}
+
+void THTMLDOMNode::RemoveFromAllNodes(THTMLDOMNode*) { detail::BumpTreeVersion(); }
+
+void THTMLDOMNode::AppendChild(THTMLDOMNode* node) {
+  if (!ChildNodes) return;
+  ChildNodes->Add(node);
+  AddToAllNodes(node);
+}
+
+void THTMLDOMNode::RemoveChild(THTMLDOMNode* node) {
+  if (!ChildNodes) return;
+  ChildNodes->Remove(node);
+  RemoveFromAllNodes(node);
+}
+
+int32_t THTMLDOMNode::GetIndex() const { return collection_ ? collection_->IndexOf(this) : -1; }
+
+THTMLDOMNode* THTMLDOMNode::GetParentNode() const { return collection_ ? collection_->GetOwnerNode() : nullptr; }
+
+int32_t THTMLDOMNode::GetChildCount() const { return ChildNodes ? ChildNodes->GetCount() : 0; }
+
+int32_t THTMLDOMNode::GetDepth() const {
+  int32_t depth = 0;
+  for (const THTMLDOMNode* p = GetParentNode(); p; p = p->GetParentNode()) ++depth;
+  return depth;
+}
+
+bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
+  for (const TMembership& m : memberships_)
+    if (m.collection == collection) return true;
+  return false;
+}
+
+void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
+  for (TMembership& m : memberships_)
+    if (m.collection == collection) {
+      ++m.count;
+      return;
+    }
+  memberships_.push_back({collection, 1});
+}
+
+void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
+  for (size_t i = 0; i < memberships_.size(); ++i)
+    if (memberships_[i].collection == collection) {
+      if (--memberships_[i].count == 0) memberships_.erase(memberships_.begin() + std::ptrdiff_t(i));
+      return;
+    }
+}
+
+void THTMLDOMNode::LeaveAllCollections() noexcept {
+  std::vector<TMembership> memberships;
+  memberships.swap(memberships_);
+  for (const TMembership& m : memberships) m.collection->RemoveAllOf(this);
+}
+
+const std::shared_ptr<detail::TNodeLife>& THTMLDOMNode::Life() {
+  if (!life_) life_ = std::make_shared<detail::TNodeLife>(detail::TNodeLife{going_ ? nullptr : this});
+  return life_;
+}
+
+NodeRef::NodeRef(THTMLDOMNode* node) {
+  if (node) life_ = node->Life();
+}
+
+void Destroy(THTMLDOMNode* node) noexcept {
+  if (!node || node->going_) return;
+  // The children of every node on this stack are destroyed by the loop rather than by
+  // recursion, so the depth of the tree does not reach the machine stack.
+  std::vector<THTMLDOMNode*> stack;
+  auto begin = [&stack](THTMLDOMNode* n) {
+    n->going_ = true;
+    if (n->life_) n->life_->node = nullptr;
+    n->Teardown();
+    stack.push_back(n);
+  };
+  begin(node);
+  while (!stack.empty()) {
+    THTMLDOMNode* top = stack.back();
+    THTMLDOMNode* child = nullptr;
+    if (top->ChildNodes && top->ChildNodes->TakeFirst(child)) {
+      // A child already going is being destroyed further up the call stack.
+      if (child && !child->going_) begin(child);
+      continue;
+    }
+    stack.pop_back();
+    top->TeardownAfterChildren();
+    top->LeaveAllCollections();
+    detail::BumpTreeVersion();
+    delete top;
+  }
+}
+
+}  // namespace html

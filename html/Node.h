@@ -1,0 +1,200 @@
+// THTMLDOMNode: the node core of the document object model, with the one way nodes are made
+// and the one way they are destroyed. Main thread only.
+//
+// Life cycle (every node class follows it):
+// - Make a node with Create<T>(ownerDocument, collection). `new T()` only initialises members;
+//   then the virtual Construct chain runs. Each class's Construct calls its base's Construct
+//   first and then does its own construction steps, so every step runs with the object's final
+//   class in place. When collection has an owner node the new node becomes that node's last
+//   child and is owned by it; otherwise the caller owns it: use CreateRoot, whose holder
+//   destroys the node through Destroy.
+// - Destroy a node with Destroy(node) (idempotent; a nil node is allowed). It marks the node as
+//   going and runs the virtual Teardown chain: each class does its own steps and calls its
+//   base's Teardown where the design says "inherited" (last, unless the class's steps follow
+//   the inherited destructor). The node's base Teardown detaches it from its parent. Then the
+//   children are destroyed, first to last, then TeardownAfterChildren runs (the steps a class
+//   takes after the inherited destructor; call the base's version last), the node leaves every
+//   collection it still stands in, and it is deleted. The children are destroyed by a loop, not
+//   by recursion, so a tree of any depth is freed in bounded stack. A Teardown that destroys
+//   other nodes itself (a registry it frees) nests one Destroy call per such step.
+// - A Construct that throws: Destroy runs on the partly made node and the exception passes on.
+//   Teardown and TeardownAfterChildren must never throw and must accept partial state (members
+//   still at their initial values).
+// - A node has one owner: its parent's ChildNodes, or for a root its holder. Every other
+//   collection is non-owning (THTMLNodeCollection). NodeRef is a weak reference for holders
+//   outside the tree.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "html/NodeCollection.h"
+#include "platform/rtl/Object.h"
+
+namespace html {
+
+class THTMLDocument;
+
+// Base class of nodes: a plain object with run-time type information.
+class THTMLCustomCollectionItem : public rtl::TPersistent {
+public:
+  const char* ClassName() const override { return "THTMLCustomCollectionItem"; }
+};
+
+// What the core writers and the document's lookups need to know of a node's class; a class
+// answers for itself and its subclasses (THTMLPlainText answers nkPlainText, THTMLHeader
+// nkHeader, THTMLBody nkBody, THTMLBase nkBase).
+enum THTMLNodeKind : uint8_t {
+  nkNode = 0,
+  nkElement = 1,
+  nkPlainText = 2,
+  nkHeader = 3,
+  nkBody = 4,
+  nkBase = 5,
+  nkDocument = 6,
+};
+
+class THTMLDOMNode;
+
+namespace detail {
+struct TNodeLife {
+  THTMLDOMNode* node;
+};
+// Descendants of owner that joined after floor, in join order.
+void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out);
+}  // namespace detail
+
+class THTMLDOMNode : public THTMLCustomCollectionItem {
+public:
+  THTMLDOMNode() = default;
+  const char* ClassName() const override { return "THTMLDOMNode"; }
+  [[nodiscard]] virtual THTMLNodeKind GetNodeKind() const { return nkNode; }
+
+  // The virtual constructor: stores the owner document, creates ChildNodes and AllNodes,
+  // stores the collection and, when it has an owner node, becomes that node's last child.
+  virtual void Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection);
+
+  [[nodiscard]] const std::string& GetTagStr() const { return tagStr_; }
+  virtual void SetTagStr(std::string value);
+  // "Node_" and the index in decimal (-1 outside any collection).
+  [[nodiscard]] virtual std::string GetDisplayName();
+  // Raises Exception "setDisplayName not yet implemented in THTMLDomNode class".
+  virtual void SetDisplayName(const std::string& value);
+  // Stores the collection and adds the node to it; the node's parent and ancestors are not
+  // told. The collection does not own the node through this call.
+  virtual void SetCollection(THTMLNodeCollection* collection);
+  // Raises Exception "setIndex not yet implemented in THTMLDomNode class".
+  virtual void SetIndex(int32_t value);
+  // The node itself for a document, else the owner document given to Construct.
+  [[nodiscard]] virtual THTMLDocument* GetOwnerDocument();
+  virtual void SetOwnerDocument(THTMLDocument* document);
+  // AllNodes is a view of the tree: these tell the views of the node and its ancestors that
+  // node joined or left.
+  virtual void AddToAllNodes(THTMLDOMNode* node);
+  virtual void RemoveFromAllNodes(THTMLDOMNode* node);
+  // Adds node to ChildNodes (it joins the tree under this node).
+  virtual void AppendChild(THTMLDOMNode* node);
+  // Takes node out of ChildNodes. A node taken out by hand is the caller's to destroy.
+  virtual void RemoveChild(THTMLDOMNode* node);
+
+  // Index in the collection; -1 without one or when the collection does not hold the node.
+  [[nodiscard]] int32_t GetIndex() const;
+  [[nodiscard]] THTMLNodeCollection* GetCollection() const { return collection_; }
+  // The owner node of the collection; nil for a root.
+  [[nodiscard]] THTMLDOMNode* GetParentNode() const;
+  [[nodiscard]] int32_t GetChildCount() const;
+  // Number of ancestors (0 for a root).
+  [[nodiscard]] int32_t GetDepth() const;
+  // True while Destroy runs on the node.
+  [[nodiscard]] bool IsGoing() const { return going_; }
+
+  std::unique_ptr<THTMLElementCollection> AllNodes;
+  std::unique_ptr<THTMLElementCollection> ChildNodes;
+  std::string LeadingText;
+  std::string CloseLeadingText;
+  int32_t Line = 0;
+  int32_t Column = 0;
+
+protected:
+  // See the life cycle above. The node's own Teardown detaches it from its parent; its
+  // TeardownAfterChildren frees ChildNodes and AllNodes.
+  virtual void Teardown() noexcept;
+  virtual void TeardownAfterChildren() noexcept;
+  ~THTMLDOMNode() override;
+
+private:
+  friend class THTMLNodeCollection;
+  friend class NodeRef;
+  friend void Destroy(THTMLDOMNode* node) noexcept;
+  friend void detail::CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out);
+
+  struct TMembership {
+    THTMLNodeCollection* collection;
+    int32_t count;
+  };
+  [[nodiscard]] bool StandsIn(const THTMLNodeCollection* collection) const;
+  void NoteAdded(THTMLNodeCollection* collection);
+  void NoteRemoved(THTMLNodeCollection* collection);
+  void LeaveAllCollections() noexcept;
+  [[nodiscard]] const std::shared_ptr<detail::TNodeLife>& Life();
+  [[nodiscard]] uint64_t JoinSerial() const { return joinSerial_; }
+
+  std::string tagStr_;
+  THTMLNodeCollection* collection_ = nullptr;
+  THTMLDocument* ownerDocument_ = nullptr;
+  std::vector<TMembership> memberships_;
+  std::shared_ptr<detail::TNodeLife> life_;
+  uint64_t joinSerial_ = 0;
+  uint64_t walkMark_ = 0;
+  bool going_ = false;
+};
+
+// Destroys a node and its subtree (see the life cycle above). Never throws.
+void Destroy(THTMLDOMNode* node) noexcept;
+
+struct TNodeDeleter {
+  void operator()(THTMLDOMNode* node) const noexcept { Destroy(node); }
+};
+template <class T>
+using TNodePtr = std::unique_ptr<T, TNodeDeleter>;
+
+namespace detail {
+// Runs the Construct chain; on an exception destroys the partial node and rethrows.
+void ConstructNode(THTMLDOMNode* node, THTMLDocument* ownerDocument, THTMLNodeCollection* collection);
+// The serial the next node to join the tree will get (every earlier one is smaller).
+[[nodiscard]] uint64_t CurrentJoinSerial() noexcept;
+}  // namespace detail
+
+// Makes a node of class T (see the life cycle above). The result belongs to the owner node of
+// collection; when collection is nil or has no owner node, it belongs to the caller.
+template <class T>
+T* Create(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+  static_assert(std::is_base_of_v<THTMLDOMNode, T>, "nodes only");
+  T* node = new T();
+  detail::ConstructNode(node, ownerDocument, collection);
+  return node;
+}
+
+// Makes a root node owned by the returned holder.
+template <class T>
+[[nodiscard]] TNodePtr<T> CreateRoot(THTMLDocument* ownerDocument = nullptr) {
+  return TNodePtr<T>(Create<T>(ownerDocument, nullptr));
+}
+
+// A weak reference to a node: Get() gives nil once the node is destroyed.
+class NodeRef {
+public:
+  NodeRef() = default;
+  explicit NodeRef(THTMLDOMNode* node);
+  [[nodiscard]] THTMLDOMNode* Get() const { return life_ ? life_->node : nullptr; }
+  [[nodiscard]] explicit operator bool() const { return Get() != nullptr; }
+
+private:
+  std::shared_ptr<detail::TNodeLife> life_;
+};
+
+}  // namespace html

@@ -1,0 +1,141 @@
+// Node collections: the ordered, non-owning lists of the document object model.
+//
+// A collection holds nodes in insertion order (the same node may stand twice) and never frees
+// a node while the node is in it. Destroying a collection, and Clear(true), free the items
+// still in it: the first item is taken out and destroyed, until the collection is empty, so
+// an item that stands twice is freed once and the loop always ends. Every node records the
+// collections it stands in and leaves all of them when it is destroyed, so a collection never
+// holds a destroyed node. Indexes count from 0; a bad index raises EListError
+// "List index out of bounds (%d)". Main thread only.
+//
+// A node's AllNodes is a descendant view: its items are the node's live descendants in the
+// order in which they joined the tree, computed from the tree on demand and cached until the
+// tree changes. Add and Remove do not change a view; Clear(false) empties it (descendants that
+// join later appear in it again) and Clear(true) frees every node in it, top-level nodes first.
+// Free a node's descendants with AllNodes->Clear(true): a loop that frees item 0 until the count
+// is 0 makes the view be computed again on every turn.
+//
+// A list that must not free its items when it goes (a header's metas, a control's child
+// controls) is emptied with Clear(false) before it is destroyed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/rtl/Object.h"
+
+namespace html {
+
+class THTMLDOMNode;
+class THTMLDocument;
+class THTMLForm;
+
+class THTMLCustomCollection : public rtl::TPersistent {
+public:
+  const char* ClassName() const override { return "THTMLCustomCollection"; }
+};
+
+class THTMLNodeCollection : public THTMLCustomCollection {
+public:
+  explicit THTMLNodeCollection(THTMLDOMNode* ownerNode);
+  // Frees the items still in the collection (see above).
+  ~THTMLNodeCollection() override;
+  const char* ClassName() const override { return "THTMLNodeCollection"; }
+
+  [[nodiscard]] THTMLDOMNode* GetOwnerNode() const { return ownerNode_; }
+
+  [[nodiscard]] THTMLDOMNode* GetItem(int32_t index) const;
+  [[nodiscard]] THTMLDOMNode* GetNode(int32_t index) const { return GetItem(index); }
+  [[nodiscard]] int32_t GetCount() const;
+  // Index of the first item that is node; -1 when absent.
+  [[nodiscard]] int32_t IndexOf(const THTMLDOMNode* node) const;
+  // Appends node (nil included) and returns its index.
+  int32_t Add(THTMLDOMNode* node);
+  // Deletes the first occurrence of node and returns the index it had; -1 when absent.
+  int32_t Remove(THTMLDOMNode* node);
+  // With freeItems, frees every item first; then empties the list.
+  void Clear(bool freeItems);
+
+  // Items in order; for a view, the cached snapshot (valid until the tree next changes).
+  [[nodiscard]] THTMLDOMNode* const* begin() const;
+  [[nodiscard]] THTMLDOMNode* const* end() const;
+
+protected:
+  // A descendant view of ownerNode (its AllNodes).
+  struct TDescendantView {};
+  THTMLNodeCollection(THTMLDOMNode* ownerNode, TDescendantView);
+
+private:
+  friend class THTMLDOMNode;
+  friend void Destroy(THTMLDOMNode* node) noexcept;
+
+  // Takes the first item out of the list (and out of the node's records); false when empty.
+  bool TakeFirst(THTMLDOMNode*& node);
+  // Takes every occurrence of node out; called by a node that is destroyed.
+  void RemoveAllOf(THTMLDOMNode* node);
+  void EraseAt(size_t position);
+  void FreeItems();
+  const std::vector<THTMLDOMNode*>& ViewItems() const;
+  void CheckIndex(int32_t index) const;
+
+  THTMLDOMNode* ownerNode_;
+  bool view_ = false;
+  // Items are items_[head_..]; taking the first item only moves head_.
+  std::vector<THTMLDOMNode*> items_;
+  size_t head_ = 0;
+  // View state: descendants that joined at or before floor_ are not shown.
+  uint64_t floor_ = 0;
+  mutable std::vector<THTMLDOMNode*> cache_;
+  mutable uint64_t cacheVersion_ = 0;
+};
+
+// The typed collections add nothing but a typed constructor and, for forms, an accessor.
+class THTMLElementCollection : public THTMLNodeCollection {
+public:
+  using THTMLNodeCollection::THTMLNodeCollection;
+  const char* ClassName() const override { return "THTMLElementCollection"; }
+
+private:
+  friend class THTMLDOMNode;
+};
+
+#define HTML_DECLARE_COLLECTION(Name)                                        \
+  class Name : public THTMLNodeCollection {                                  \
+  public:                                                                    \
+    using THTMLNodeCollection::THTMLNodeCollection;                          \
+    const char* ClassName() const override { return #Name; }                 \
+  }
+
+HTML_DECLARE_COLLECTION(THTMLFramesCollection);
+HTML_DECLARE_COLLECTION(THTMLStyleSheetsCollection);
+HTML_DECLARE_COLLECTION(THTMLScriptsCollection);
+HTML_DECLARE_COLLECTION(THTMLCellCollection);
+HTML_DECLARE_COLLECTION(THTMLParamsCollection);
+HTML_DECLARE_COLLECTION(THTMLRowCollection);
+HTML_DECLARE_COLLECTION(THTMLTableCollection);
+HTML_DECLARE_COLLECTION(THTMLAnchorCollection);
+HTML_DECLARE_COLLECTION(THTMLImageCollection);
+
+#undef HTML_DECLARE_COLLECTION
+
+class THTMLFormCollection : public THTMLNodeCollection {
+public:
+  using THTMLNodeCollection::THTMLNodeCollection;
+  const char* ClassName() const override { return "THTMLFormCollection"; }
+
+  // The item at index as a form (same index rules as GetItem). A template so that the form
+  // class needs to be complete only where the accessor is used.
+  template <class TForm = THTMLForm>
+  [[nodiscard]] TForm* GetForm(int32_t index) const {
+    return static_cast<TForm*>(GetItem(index));
+  }
+};
+
+namespace detail {
+// Raised whenever a collection or the tree changes; descendant views cache against it.
+[[nodiscard]] uint64_t TreeVersion() noexcept;
+void BumpTreeVersion() noexcept;
+}  // namespace detail
+
+}  // namespace html

@@ -128,10 +128,43 @@ private:
   std::string url_, streamedURL_;
 };
 
+// Publishes AccessType again through other accessors, as a descendant may.
+class TFdFixedSession : public TFdSession {
+public:
+  using TFdSession::TFdSession;
+  const char* ClassName() const override { return "TFdFixedSession"; }
+  TFdAccessType GetFixed() const { return atPreConfig; }
+  void SetFixed(TFdAccessType) {}
+  bool extra = false;
+};
+
+// A control: written inside its parent's block, owned by the form all the same.
+class TFdPanel : public TFdComponent {
+public:
+  using TFdComponent::TFdComponent;
+  const char* ClassName() const override { return "TFdPanel"; }
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override { return parent_; }
+  void SetParentComponent(TComponent* parent) override { parent_ = parent; }
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override {
+    for (int32_t i = 0; i < root->ComponentCount(); ++i)
+      if (root->Components(i)->GetParentComponent() == this) proc(root->Components(i));
+  }
+
+private:
+  TComponent* parent_ = nullptr;
+};
+
 class TFdForm : public TFdComponent {
 public:
   using TFdComponent::TFdComponent;
   const char* ClassName() const override { return "TFdForm"; }
+  // Its controls first, then the components without a parent.
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override {
+    for (int32_t i = 0; i < ComponentCount(); ++i)
+      if (Components(i)->GetParentComponent() == this) proc(Components(i));
+    TFdComponent::GetChildren(proc, root);
+  }
   void Form1Progress(TObject* sender, uint32_t code) {
     Log("Progress " + std::string(static_cast<TComponent*>(sender)->GetName()) + " " + std::to_string(code));
   }
@@ -163,6 +196,11 @@ void RegisterFixtures() {
         .String("URL", &TFdRequest::GetURL, &TFdRequest::SetURL)
         .String("FileToUpload", &TFdRequest::fileToUpload, &TFdRequest::fileToUpload)
         .Event("OnLoaded", &TFdRequest::onLoaded, &TFdRequest::onLoaded);
+  });
+  RegisterClass<TFdPanel, TFdComponent>("TFdPanel", [](auto&) {});
+  RegisterClass<TFdFixedSession, TFdSession>("TFdFixedSession", [](TPropertyRegistrar<TFdFixedSession>& r) {
+    r.Boolean("Extra", &TFdFixedSession::extra, &TFdFixedSession::extra)
+        .Enumeration("accesstype", &TFdFixedSession::GetFixed, &TFdFixedSession::SetFixed, {"atDirect", "atPreConfig"});
   });
   RegisterClass<TFdForm, TFdComponent>("TFdForm", [](TPropertyRegistrar<TFdForm>& r) {
     r.Handler("Form1Progress", &TFdForm::Form1Progress).Handler("Form1Loaded", &TFdForm::Form1Loaded);
@@ -359,6 +397,42 @@ TEST_F(FormDescriptionTest, SetterExceptionsPassUnchangedAndNothingLeaks) {
     EXPECT_EQ(e.Message, "There is no Interet Session to make an Internet connection");
   }
   EXPECT_EQ(form.ComponentCount(), 0);
+}
+
+TEST_F(FormDescriptionTest, NestedBlocksAreOwnedByTheRootAndParentedByTheEnclosingObject) {
+  constexpr const char* kNested =
+      "object Form1: TFdForm\r\n"
+      "  object Panel1: TFdPanel\r\n"
+      "    object Panel2: TFdPanel\r\n"
+      "      Tag = 2\r\n"
+      "    end\r\n"
+      "  end\r\n"
+      "  object Session1: TFdSession\r\n"
+      "    AccessType = atDirect\r\n"
+      "    Active = False\r\n"
+      "    Asynchronous = False\r\n"
+      "    Port = 0\r\n"
+      "  end\r\n"
+      "end\r\n";
+  TFdForm form(nullptr);
+  ReadComponentText(form, kNested);
+  TComponent* panel1 = form.FindComponent("Panel1");
+  TComponent* panel2 = form.FindComponent("Panel2");
+  ASSERT_TRUE(panel1 && panel2);
+  EXPECT_EQ(panel2->Owner(), &form);
+  EXPECT_EQ(panel2->GetParentComponent(), panel1);
+  EXPECT_EQ(panel1->GetParentComponent(), &form);
+  EXPECT_EQ(WriteComponentText(form), kNested);
+}
+
+TEST_F(FormDescriptionTest, RepublishedPropertyKeepsItsAncestorsPlace) {
+  std::vector<std::string> names;
+  for (const TPropInfo* p : PublishedProperties(&FindClass("TFdFixedSession"))) names.push_back(p->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Name", "Tag", "UserAgent", "accesstype", "ProxyByPassList", "Active",
+                                             "Asynchronous", "Port", "Offset", "ServiceType", "OnProgress", "Extra"}));
+  TFdFixedSession s(nullptr);
+  EXPECT_NE(WriteComponentText(s).find("  accesstype = atPreConfig\r\n  ProxyByPassList"), std::string::npos);
+  EXPECT_EQ(FindProperty(&FindClass("TFdSession"), "AccessType")->EnumNames.size(), 4u);  // the ancestor keeps its own
 }
 
 TEST_F(FormDescriptionTest, ExistingRootMustBeOfTheDescribedClass) {

@@ -431,7 +431,7 @@ TEST_F(FormDescriptionTest, RepublishedPropertyKeepsItsAncestorsPlace) {
   EXPECT_EQ(names, (std::vector<std::string>{"Name", "Tag", "UserAgent", "accesstype", "ProxyByPassList", "Active",
                                              "Asynchronous", "Port", "Offset", "ServiceType", "OnProgress", "Extra"}));
   TFdFixedSession s(nullptr);
-  EXPECT_NE(WriteComponentText(s).find("  accesstype = atPreConfig\r\n  ProxyByPassList"), std::string::npos);
+  EXPECT_NE(WriteComponentText(s).find("  accesstype = atPreConfig\r\n  Active = False"), std::string::npos);
   EXPECT_EQ(FindProperty(&FindClass("TFdSession"), "AccessType")->EnumNames.size(), 4u);  // the ancestor keeps its own
 }
 

@@ -50,6 +50,7 @@ void THTMLDocument::Teardown() noexcept {
   Scripts.reset();
   DestroyLinked(frameSet_);
   sourceLines_.reset();
+  parser_.reset();
   // The candidate lists never own their nodes.
   if (headers_) headers_->Clear(false);
   if (bodies_) bodies_->Clear(false);
@@ -102,15 +103,13 @@ void THTMLDocument::SetBaseHref(const std::string& url) {
 
 std::string THTMLDocument::GetURL() const { return "http://"; }
 
-void THTMLDocument::DoProgress(const std::string&, int32_t, int32_t) {}
+void THTMLDocument::DoProgress(const std::string&, int64_t, int64_t) {}
 
 std::string THTMLDocument::GetTagString(int32_t, char, uint8_t) { return GetTagStr(); }
 
-bool THTMLDocument::ReportParseError(THTMLParsedTag* sender, const std::string& message, int32_t code,
-                                     int32_t line, int32_t column) {
-  bool cancel = false;
-  if (OnParsingError) OnParsingError(sender, message, code, line, column, cancel);
-  return cancel;
+void THTMLDocument::ReportParseProblem(THTMLParsedTag* sender, const std::string& errorMsg, int32_t errCode,
+                                       int32_t line, int32_t column, bool& cancelParsing) {
+  if (OnParsingError) OnParsingError(sender, errorMsg, errCode, line, column, cancelParsing);
 }
 
 THTMLDocument::TBusyGuard::TBusyGuard(THTMLDocument& document, const char* operation) : document_(document) {

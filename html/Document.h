@@ -22,18 +22,11 @@
 
 #include "html/Element.h"
 #include "html/NodeCollection.h"
+#include "html/Parser.h"
+#include "html/ParserHost.h"
 #include "platform/rtl/StringList.h"
 
 namespace html {
-
-class THTMLParsedTag;
-
-// A parse-problem report: the tag it is about (nil for none), the message, the code (4096 an
-// exception was caught, 4097 a missing end tag, 4098 a missing begin tag, 4099 an invalid
-// parent, 0 any other report), line and column (0 when none), and the handler's cancel flag.
-using THTMLOnParseErrorEvent = std::function<void(THTMLParsedTag* sender, const std::string& errorMsg,
-                                                  int32_t errCode, int32_t line, int32_t column,
-                                                  bool& cancelParsing)>;
 
 enum THTMLParseErrorCode : int32_t {
   peOther = 0,
@@ -49,7 +42,7 @@ inline constexpr std::string_view DocumentTypeLine =
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.02 Transitional//EN\">";
 static_assert(DocumentTypeLine.size() == 63);
 
-class THTMLDocument : public THTMLElement {
+class THTMLDocument : public THTMLElement, public THTMLParserHost {
 public:
   THTMLDocument() = default;
   const char* ClassName() const override { return "THTMLDocument"; }
@@ -68,13 +61,13 @@ public:
   // element when the head has none belongs to the element factory.
   void SetBaseHref(const std::string& url);
 
-  void AddForm(THTMLElement* form) { Forms->Add(form); }
+  void AddForm(THTMLElement* form) { if (Forms) Forms->Add(form); }
   void RemoveForm(THTMLElement* form) { if (Forms) Forms->Remove(form); }
-  void AddTable(THTMLElement* table) { Tables->Add(table); }
+  void AddTable(THTMLElement* table) { if (Tables) Tables->Add(table); }
   void RemoveTable(THTMLElement* table) { if (Tables) Tables->Remove(table); }
-  void AddAnchor(THTMLElement* anchor) { Anchors->Add(anchor); }
+  void AddAnchor(THTMLElement* anchor) { if (Anchors) Anchors->Add(anchor); }
   void RemoveAnchor(THTMLElement* anchor) { if (Anchors) Anchors->Remove(anchor); }
-  void AddImage(THTMLElement* image) { Images->Add(image); }
+  void AddImage(THTMLElement* image) { if (Images) Images->Add(image); }
   void RemoveImage(THTMLElement* image) { if (Images) Images->Remove(image); }
   [[nodiscard]] int32_t GetFormCount() const { return Forms ? Forms->GetCount() : 0; }
   [[nodiscard]] int32_t GetTableCount() const { return Tables ? Tables->GetCount() : 0; }
@@ -89,19 +82,21 @@ public:
   void SetAutoParse(bool value) { autoParse_ = value; }
   [[nodiscard]] bool GetDumpSource() const { return dumpSource_; }
   [[nodiscard]] bool GetCloseEmptyTags() const { return closeEmptyTags_; }
+  // The parser, only while a parse runs.
+  [[nodiscard]] THTMLParser* GetParser() const { return parser_.get(); }
 
   // The location's href; "http://" while the document has no location.
   [[nodiscard]] std::string GetURL() const;
   // The document's own progress report, given to the location's progress handler.
-  void DoProgress(const std::string& text, int32_t progress, int32_t maximum);
+  void DoProgress(const std::string& text, int64_t progress, int64_t maximum) override;
 
   // The document-type line, whatever the depth, indent character and kind.
   [[nodiscard]] std::string GetTagString(int32_t depth, char indentChar, uint8_t kind) override;
 
-  // Reports a parse problem to OnParsingError (nothing without a handler); returns the
-  // handler's cancel flag.
-  bool ReportParseError(THTMLParsedTag* sender, const std::string& message, int32_t code, int32_t line,
-                        int32_t column);
+  // Gives a parse problem to OnParsingError; without a handler cancelParsing stays as it is.
+  void ReportParseProblem(THTMLParsedTag* sender, const std::string& errorMsg, int32_t errCode, int32_t line,
+                          int32_t column, bool& cancelParsing) override;
+  [[nodiscard]] bool GetAddParsingErrorComments() const override { return AddParsingErrorComments; }
 
   // Told by the tree when a head or body element joins below the document.
   void NoteDescendantJoined(THTMLDOMNode* node);
@@ -144,6 +139,7 @@ private:
   THTMLElement* header_ = nullptr;
   THTMLElement* body_ = nullptr;
   THTMLElement* frameSet_ = nullptr;
+  std::unique_ptr<THTMLParser> parser_;
   std::unique_ptr<rtl::TStringList> sourceLines_;
   // Head and body elements below the document, in join order; destroyed ones leave by themselves.
   std::unique_ptr<THTMLNodeCollection> headers_;

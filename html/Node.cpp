@@ -139,6 +139,12 @@ int32_t THTMLDOMNode::GetDepth() const {
   return depth;
 }
 
+bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
+  for (const TMembership& m : memberships_)
+    if (m.collection == collection) return true;
+  return false;
+}
+
 void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
   for (TMembership& m : memberships_)
     if (m.collection == collection) {

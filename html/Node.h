@@ -15,7 +15,8 @@
 //   children are destroyed, first to last, then TeardownAfterChildren runs (the steps a class
 //   takes after the inherited destructor; call the base's version last), the node leaves every
 //   collection it still stands in, and it is deleted. The children are destroyed by a loop, not
-//   by recursion, so a tree of any depth is freed in bounded stack.
+//   by recursion, so a tree of any depth is freed in bounded stack. A Teardown that destroys
+//   other nodes itself (a registry it frees) nests one Destroy call per such step.
 // - A Construct that throws: Destroy runs on the partly made node and the exception passes on.
 //   Teardown and TeardownAfterChildren must never throw and must accept partial state (members
 //   still at their initial values).
@@ -135,6 +136,7 @@ private:
     THTMLNodeCollection* collection;
     int32_t count;
   };
+  [[nodiscard]] bool StandsIn(const THTMLNodeCollection* collection) const;
   void NoteAdded(THTMLNodeCollection* collection);
   void NoteRemoved(THTMLNodeCollection* collection);
   void LeaveAllCollections() noexcept;

@@ -98,7 +98,9 @@ void THTMLNodeCollection::EraseAt(size_t position) {
 }
 
 int32_t THTMLNodeCollection::Remove(THTMLDOMNode* node) {
-  if (view_) return -1;
+  // The node's own records answer "not here" without a scan: a child that its parent's
+  // freeing loop took out removes itself again on the way.
+  if (view_ || (node && !node->StandsIn(this))) return -1;
   auto it = std::find(items_.begin() + std::ptrdiff_t(head_), items_.end(), node);
   if (it == items_.end()) return -1;
   size_t position = size_t(it - items_.begin());

@@ -12,6 +12,11 @@
 // order in which they joined the tree, computed from the tree on demand and cached until the
 // tree changes. Add and Remove do not change a view; Clear(false) empties it (descendants that
 // join later appear in it again) and Clear(true) frees every node in it, top-level nodes first.
+// Free a node's descendants with AllNodes->Clear(true): a loop that frees item 0 until the count
+// is 0 makes the view be computed again on every turn.
+//
+// A list that must not free its items when it goes (a header's metas, a control's child
+// controls) is emptied with Clear(false) before it is destroyed.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,199 @@
+// Parsed tags: one token of a page while it is parsed, and the lists that hold them.
+//
+// A THTMLParsedTag is a tag, a text run, a comment or a piece of raw script or style content,
+// with its text, name, tag number, kind (1 begin, 2 end, 3 both, 0 no complete tag), source
+// line and column, attributes (one "name=value" or bare "name" line each, values exactly as
+// written), partner links and its place in the tag tree. A tag made with a parser joins the
+// parser's Tags when it is created and leaves it when it is destroyed; destroying a tag
+// unlinks its partners, leaves its parent and destroys its whole subtree (iteratively, so any
+// depth is safe), except while the parser destroys all its tags at once (Destroying).
+//
+// THTMLParsedTagCollection is an ordered list that never frees its tags. The parser's Tags
+// list caches each tag's position (GetIndex is cheap, with the same answer as IndexOf).
+// THTMLParsedTagChildren, a tag's Children, is an intrusive doubly linked list: appending and
+// removing take constant time, and positions come from an index rebuilt on demand.
+//
+// FindParentChain searches the shortest chain of at most three tag types that can be put
+// between a parent type and a child type so that each stands under a parent it may have.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/Tags.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/StringList.h"
+
+namespace html {
+
+class THTMLParser;
+class THTMLParsedTag;
+
+inline constexpr size_t ParentChainSize = 33;
+using THTMLParentChain = std::array<THTMLTagType, ParentChainSize>;
+
+class THTMLParsedTagCollection : public rtl::TObject {
+public:
+  // A list that tracks positions keeps each tag's position cached; only the parser's Tags
+  // does, since a tag has one cached position.
+  explicit THTMLParsedTagCollection(bool tracksPositions = false) : tracks_(tracksPositions) {}
+  const char* ClassName() const override { return "THTMLParsedTagCollection"; }
+
+  [[nodiscard]] int32_t Count() const { return int32_t(items_.size()); }
+  // Index outside the list: EListError "List index out of bounds (%d)".
+  [[nodiscard]] THTMLParsedTag* GetItem(int32_t index) const;
+  void SetItem(int32_t index, THTMLParsedTag* tag);
+  [[nodiscard]] THTMLParsedTag* First() const { return GetItem(0); }
+  [[nodiscard]] THTMLParsedTag* Last() const { return GetItem(Count() - 1); }
+
+  int32_t Add(THTMLParsedTag* tag);
+  void Insert(int32_t index, THTMLParsedTag* tag);
+  void Delete(int32_t index);
+  int32_t Remove(THTMLParsedTag* tag);
+  [[nodiscard]] int32_t IndexOf(const THTMLParsedTag* tag) const;
+  void Move(int32_t curIndex, int32_t newIndex);
+  void Clear();
+
+private:
+  friend class THTMLParsedTag;
+  // Takes out, in one pass, every tag marked as part of a subtree being destroyed.
+  void RemoveMarked();
+  void CheckIndex(int32_t index) const;
+  void Lower(size_t position) { validBelow_ = position < validBelow_ ? position : validBelow_; }
+
+  std::vector<THTMLParsedTag*> items_;
+  bool tracks_;
+  // Tags at positions below this hold their own position.
+  mutable size_t validBelow_ = 0;
+};
+
+class THTMLParsedTagChildren {
+public:
+  explicit THTMLParsedTagChildren(THTMLParsedTag* owner) : owner_(owner) {}
+  THTMLParsedTagChildren(const THTMLParsedTagChildren&) = delete;
+  THTMLParsedTagChildren& operator=(const THTMLParsedTagChildren&) = delete;
+
+  [[nodiscard]] int32_t Count() const { return count_; }
+  [[nodiscard]] THTMLParsedTag* GetItem(int32_t index) const;
+  [[nodiscard]] THTMLParsedTag* First() const { return first_; }
+  [[nodiscard]] THTMLParsedTag* Last() const { return last_; }
+  [[nodiscard]] int32_t IndexOf(const THTMLParsedTag* tag) const;
+
+private:
+  // Changed only through the tags' SetParent, MoveTo and destruction, which keep a tag in the
+  // children of exactly its parent.
+  friend class THTMLParsedTag;
+  int32_t Add(THTMLParsedTag* tag);
+  void Insert(int32_t index, THTMLParsedTag* tag);
+  void InsertBefore(THTMLParsedTag* tag, THTMLParsedTag* before);
+  int32_t Remove(THTMLParsedTag* tag);
+  void Unlink(THTMLParsedTag* tag);
+  // Empties the list, clearing each child's parent, and appends the children last first.
+  void DetachAll(std::vector<THTMLParsedTag*>& out);
+  void Rebuild() const;
+
+  THTMLParsedTag* owner_;
+  THTMLParsedTag* first_ = nullptr;
+  THTMLParsedTag* last_ = nullptr;
+  int32_t count_ = 0;
+  mutable std::vector<THTMLParsedTag*> index_;
+  mutable bool indexValid_ = true;
+};
+
+class THTMLParsedTag : public rtl::TObject {
+public:
+  // Sets parser, line and column, parses text (SetText), then joins the parser's Tags.
+  THTMLParsedTag(THTMLParser* parser, std::string_view text, int32_t line, int32_t column);
+  // An empty tag that joins the parser's Tags; the tokenizer fills its fields.
+  explicit THTMLParsedTag(THTMLParser* parser);
+  ~THTMLParsedTag() override;
+  const char* ClassName() const override { return "THTMLParsedTag"; }
+
+  [[nodiscard]] const std::string& GetTagText() const { return tagText_; }
+  // TagText := text, then the tag-text parser runs over it.
+  void SetText(std::string_view text);
+  // TagText := text without parsing it (the tokenizer sets every field itself).
+  void AssignTagText(std::string text);
+
+  [[nodiscard]] THTMLParser* GetParser() const { return parser_; }
+  [[nodiscard]] THTMLParsedTag* GetBeginTag() const { return beginTag_; }
+  [[nodiscard]] THTMLParsedTag* GetEndTag() const { return endTag_; }
+  void SetBeginTag(THTMLParsedTag* tag);
+  void SetEndTag(THTMLParsedTag* tag);
+  [[nodiscard]] bool HasBeginTag() const { return beginTag_ != nullptr; }
+  [[nodiscard]] bool HasEndTag() const { return endTag_ != nullptr; }
+
+  [[nodiscard]] THTMLParsedTag* GetParent() const { return parent_; }
+  void SetParent(THTMLParsedTag* parent);
+  [[nodiscard]] THTMLParsedTagChildren& Children() { return children_; }
+  [[nodiscard]] const THTMLParsedTagChildren& Children() const { return children_; }
+  [[nodiscard]] THTMLParsedTag* GetPrevSibling() const { return prevSibling_; }
+  [[nodiscard]] THTMLParsedTag* GetNextSibling() const { return nextSibling_; }
+
+  // Position in the parser's Tags; -1 without a parser.
+  [[nodiscard]] int32_t GetIndex() const;
+  // Moves the tag to newIndex of the parser's Tags (counted after taking it out), and among
+  // its parent's children in front of the first earlier sibling that now follows it.
+  void MoveTo(int32_t newIndex);
+
+  // The trimmed text begins with "<", or the effective type is a text run.
+  [[nodiscard]] bool IsTag() const;
+  // TagType, except 89 for anything but a script directly inside a script.
+  [[nodiscard]] THTMLTagType EffectiveTagType() const;
+  [[nodiscard]] bool IsLineBreakTag() const;
+  [[nodiscard]] bool IsValidPosition() const;
+  void CalcParentChain();
+
+  std::string TagName;
+  THTMLTagType TagType = 0;
+  uint8_t Kind = 0;
+  int32_t Line = 0;
+  int32_t Column = 0;
+  bool IsBegin = false;
+  bool IsEnd = false;
+  bool EndTagRequired = false;
+  bool EndTagOptional = false;
+  bool IsEmptyTag = false;
+  rtl::TStringList Attributes;
+  THTMLParentChain ParentChain{};
+  int16_t ChainLength = 0;
+  std::string LeadingText;
+
+  // Sets IsBegin, IsEnd and the three set flags from Kind and TagType.
+  void UpdateKindFlags();
+
+private:
+  friend class THTMLParsedTagCollection;
+  friend class THTMLParsedTagChildren;
+
+  void ParseText();
+  void CacheStartsWithLT();
+  // Leaves Tags, partners and parent; hands back the children, which are detached.
+  void Unlink(std::vector<THTMLParsedTag*>& pending);
+
+  std::string tagText_;
+  bool startsWithLT_ = false;
+  THTMLParser* parser_ = nullptr;
+  THTMLParsedTag* beginTag_ = nullptr;
+  THTMLParsedTag* endTag_ = nullptr;
+  THTMLParsedTag* parent_ = nullptr;
+  THTMLParsedTagChildren children_{this};
+  THTMLParsedTag* prevSibling_ = nullptr;
+  THTMLParsedTag* nextSibling_ = nullptr;
+  mutable int32_t childIndex_ = 0;
+  mutable size_t tagsIndex_ = 0;
+  bool subtreeTaken_ = false;
+};
+
+// Length (1 to 3) of the shortest chain of types that fits between a parent of parentType and
+// a child of childType, written to path nearest the child first; 0 when the child may stand
+// there; -1 when no chain exists. bestDepth (in-out) bounds the search; the answer for depth
+// 0 and bound 32 is computed once per type pair.
+int FindParentChain(int16_t& bestDepth, THTMLTagType parentType, THTMLParentChain& path,
+                    int depth, THTMLTagType childType);
+
+}  // namespace html

@@ -1,0 +1,122 @@
+#include "html/Parser.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "platform/rtl/Text.h"
+
+namespace html {
+
+namespace detail {
+bool IsHiddenTypeValue(std::string_view value);
+}  // namespace detail
+
+namespace {
+
+constexpr double kMsPerDay = 86400000.0;
+
+double TimeOfDay() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  return (double(local.tm_hour) * 3600000.0 + double(local.tm_min) * 60000.0 +
+          double(local.tm_sec) * 1000.0 + double(ms)) /
+         kMsPerDay;
+}
+
+int64_t MillisecondsOfDay(double timeOfDay) { return int64_t(timeOfDay * kMsPerDay + 0.5); }
+
+// The value of the first "type=" line, found without regard to case.
+std::string_view TypeValue(const std::vector<std::string>& attributes) {
+  for (const std::string& line : attributes) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos && rtl::SameText(std::string_view(line).substr(0, eq), "type"))
+      return std::string_view(line).substr(eq + 1);
+  }
+  return {};
+}
+
+}  // namespace
+
+THTMLParser::THTMLParser(std::string_view source, bool dumpSource, THTMLDocument* document,
+                         THTMLParserHost* host)
+    : Document(document), Host(host), DumpSource(dumpSource) {
+  Lines.SetText(source);
+  try {
+    RunPhase("inital SGML Parsing", &THTMLParser::Tokenize);
+  } catch (...) {
+    DestroyTags();
+    throw;
+  }
+}
+
+THTMLParser::~THTMLParser() { DestroyTags(); }
+
+void THTMLParser::DestroyTags() noexcept {
+  Destroying = true;
+  for (auto& list : BeginTags) list.Clear();
+  for (auto& list : EndTags) list.Clear();
+  // Each tag sees Destroying and neither unlinks nor takes its subtree; the list is cleared
+  // once afterwards.
+  for (int32_t i = 0; i < Tags.Count(); ++i) delete Tags.GetItem(i);
+  Tags.Clear();
+  Lines.Clear();
+  TagTexts.Clear();
+}
+
+void THTMLParser::RunPhase(std::string_view name, TPhase phase) {
+  StartTimer();
+  (this->*phase)();
+  ReportTime(name);
+}
+
+void THTMLParser::StartTimer() { PhaseStart = TimeOfDay(); }
+
+void THTMLParser::ReportTime(std::string_view phaseName) {
+  PhaseEnd = TimeOfDay();
+  if (!Host) return;
+  std::string message(phaseName);
+  message.append(" : ")
+      .append(rtl::IntToStr(MillisecondsOfDay(PhaseEnd) - MillisecondsOfDay(PhaseStart)))
+      .append(" msec(s)");
+  bool cancel = false;
+  Host->ReportParseProblem(nullptr, message, 0, 0, 0, cancel);
+}
+
+void THTMLParser::CreateParsedTag(std::string_view text, size_t nameStart, size_t tagStart,
+                                  std::vector<std::string>& attributes, size_t nameLength,
+                                  size_t tokenLength, size_t segmentStart, size_t leadLength,
+                                  uint8_t kind, int32_t line, int32_t column, bool raw) {
+  auto* tag = new THTMLParsedTag(this);
+  if (leadLength > 0) tag->LeadingText.assign(text.substr(segmentStart, leadLength));
+  tag->Kind = kind;
+  if (kind == 2) {
+    tag->SetEndTag(tag);
+  } else if (kind == 1) {
+    tag->SetBeginTag(tag);
+  } else {
+    tag->SetBeginTag(tag);
+    tag->SetEndTag(tag);
+  }
+  THTMLTagType type;
+  if (nameLength > 0) {
+    tag->TagName.assign(text.substr(nameStart, nameLength));
+    type = TagIndexOf(tag->TagName);
+  } else {
+    type = raw ? THTMLTagType(ttComment) : THTMLTagType(ttText);
+  }
+  if (type == ttInput && detail::IsHiddenTypeValue(TypeValue(attributes))) type = ttHiddenInput;
+  tag->Line = line;
+  tag->Column = column;
+  tag->TagType = type;
+  if (tokenLength > 0) tag->AssignTagText(std::string(text.substr(tagStart, tokenLength)));
+  tag->UpdateKindFlags();
+  for (std::string& a : attributes) tag->Attributes.Add(std::move(a));
+  attributes.clear();
+  TagTexts.Add(tag->GetTagText());
+}
+
+}  // namespace html

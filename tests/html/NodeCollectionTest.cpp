@@ -1,0 +1,140 @@
+#include "html/NodeCollection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "html/Element.h"
+#include "platform/rtl/Exceptions.h"
+#include "tests/html/DomFixtures.h"
+
+namespace html {
+namespace {
+
+// Records the order in which elements are destroyed.
+std::vector<std::string>* gLog = nullptr;
+
+class TLogged : public THTMLElement {
+protected:
+  void Teardown() noexcept override {
+    if (gLog) gLog->push_back(TagName);
+    THTMLElement::Teardown();
+  }
+};
+
+TLogged* AddLogged(THTMLElement* parent, const char* name) {
+  TLogged* e = testing::Add<TLogged>(parent, ttDiv);
+  e->TagName = name;
+  return e;
+}
+
+TEST(NodeCollectionTest, BadIndexRaisesTheListError) {
+  THTMLNodeCollection c(nullptr);
+  EXPECT_EQ(c.GetCount(), 0);
+  for (int32_t index : {0, -1, 5}) {
+    try {
+      (void)c.GetItem(index);
+      ADD_FAILURE() << "no error for " << index;
+    } catch (const rtl::EListError& e) {
+      EXPECT_EQ(e.Message, "List index out of bounds (" + std::to_string(index) + ")");
+    }
+  }
+}
+
+TEST(NodeCollectionTest, DuplicatesAddIndexAndRemove) {
+  TNodePtr<THTMLElement> a = CreateRoot<THTMLElement>();
+  TNodePtr<THTMLElement> b = CreateRoot<THTMLElement>();
+  THTMLNodeCollection c(nullptr);
+  EXPECT_EQ(c.Add(a.get()), 0);
+  EXPECT_EQ(c.Add(b.get()), 1);
+  EXPECT_EQ(c.Add(a.get()), 2);
+  EXPECT_EQ(c.IndexOf(a.get()), 0);
+  EXPECT_EQ(c.Remove(a.get()), 0);
+  EXPECT_EQ(c.GetCount(), 2);
+  EXPECT_EQ(c.GetNode(0), b.get());
+  EXPECT_EQ(c.IndexOf(a.get()), 1);
+  EXPECT_EQ(c.Remove(b.get()), 0);
+  EXPECT_EQ(c.Remove(b.get()), -1);
+  EXPECT_EQ(c.IndexOf(nullptr), -1);
+  c.Clear(false);
+}
+
+TEST(NodeCollectionTest, ClearWithoutFreeingKeepsItemsAlive) {
+  TNodePtr<THTMLElement> a = CreateRoot<THTMLElement>();
+  NodeRef ref(a.get());
+  {
+    THTMLNodeCollection c(nullptr);
+    c.Add(a.get());
+    c.Add(a.get());
+    c.Clear(false);
+    EXPECT_EQ(c.GetCount(), 0);
+  }
+  EXPECT_TRUE(ref);
+  // The node no longer records the cleared (and destroyed) collection.
+  a.reset();
+  EXPECT_FALSE(ref);
+}
+
+TEST(NodeCollectionTest, DestroyingACollectionFreesItsItemsFirstToLastAndOnce) {
+  std::vector<std::string> log;
+  gLog = &log;
+  TNodePtr<THTMLElement> root = CreateRoot<THTMLElement>();
+  TLogged* one = AddLogged(root.get(), "one");
+  AddLogged(one, "one.child");
+  TLogged* two = AddLogged(root.get(), "two");
+  TLogged* three = AddLogged(root.get(), "three");
+  {
+    THTMLRowCollection registry(root.get());
+    registry.Add(three);
+    registry.Add(one);
+    registry.Add(three);  // stands twice, freed once
+    registry.Add(nullptr);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"three", "one", "one.child"}));
+  ASSERT_EQ(root->GetChildCount(), 1);
+  EXPECT_EQ(root->ChildNodes->GetItem(0), two);
+  EXPECT_EQ(root->AllNodes->GetCount(), 1);
+
+  log.clear();
+  root->ChildNodes->Clear(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"two"}));
+  EXPECT_EQ(root->AllNodes->GetCount(), 0);
+  gLog = nullptr;
+}
+
+TEST(NodeCollectionTest, DestroyedNodeLeavesForeignCollections) {
+  TNodePtr<THTMLElement> root = CreateRoot<THTMLElement>();
+  THTMLElement* child = testing::Add(root.get(), ttDiv);
+  THTMLImageCollection images(nullptr);
+  images.Add(child);
+  images.Add(root.get());
+  images.Add(child);
+  Destroy(child);
+  ASSERT_EQ(images.GetCount(), 1);
+  EXPECT_EQ(images.GetItem(0), root.get());
+  images.Clear(false);
+}
+
+TEST(NodeCollectionTest, IndexesStayRightWhileTheFrontIsTakenOut) {
+  TNodePtr<THTMLElement> root = CreateRoot<THTMLElement>();
+  std::vector<THTMLElement*> children;
+  THTMLTableCollection registry(nullptr);
+  for (int i = 0; i < 100; ++i) {
+    children.push_back(testing::Add(root.get(), ttBr));
+    registry.Add(children.back());
+  }
+  for (int i = 0; i < 70; ++i) Destroy(children[size_t(i)]);
+  Destroy(children[80]);
+  ASSERT_EQ(registry.GetCount(), 29);
+  ASSERT_EQ(root->GetChildCount(), 29);
+  EXPECT_EQ(registry.GetItem(0), children[70]);
+  EXPECT_EQ(registry.IndexOf(children[99]), 28);
+  EXPECT_EQ(children[85]->GetIndex(), 14);
+  EXPECT_EQ(children[85]->GetDisplayName(), "Node_14");
+  EXPECT_EQ(root->AllNodes->GetItem(10), children[81]);
+  registry.Clear(false);
+}
+
+}  // namespace
+}  // namespace html

@@ -1,5 +1,7 @@
 #include "html/Document.h"
 
+#include "html/EmbeddedElements.h"
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 
@@ -26,6 +28,8 @@ void THTMLDocument::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection*
   closeEmptyTags_ = false;
   AddParsingErrorComments = false;
   SetTagStr(std::string(DocumentTypeLine));
+  // A new document holds an empty frameset until its first load.
+  InitialFrameSet(*this);
   Frames = std::make_unique<THTMLFramesCollection>(this);
   Forms = std::make_unique<THTMLFormCollection>(this);
   Tables = std::make_unique<THTMLTableCollection>(this);

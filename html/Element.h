@@ -118,6 +118,11 @@ public:
   // True when the owner document asks for faithful output.
   [[nodiscard]] bool IsFaithful();
 
+  // Runs the steps that need the element's tag text, attributes, number, name, line and column.
+  // The element factory calls it after copying those from a parsed tag or a line of text; an
+  // element made by its construction alone gets it at the end of CreateElement.
+  virtual void TagCopied() {}
+
   uint8_t TagType = 0;
   std::string TagName;
   std::unique_ptr<THTMLStyle> Style;

@@ -64,9 +64,4 @@ THTMLElementCreator InputElementClass(std::string_view typeValue) {
   return Make<THTMLInputControl>;
 }
 
-void ElementTagCopied(THTMLElement* element) {
-  if (auto* meta = dynamic_cast<THTMLMeta*>(element)) meta->TagCopied();
-  else if (auto* row = dynamic_cast<THTMLRow*>(element)) row->TagCopied();
-}
-
 }  // namespace html

@@ -4,7 +4,7 @@
 // are what users see (the demo labels its tree with them). TagElementClasses gives the class
 // of each tag number 0..94; InputElementClass the class of an input by its "type" value.
 // Elements made from a parsed tag or a tag line get their attributes and tag text after their
-// construction; ElementTagCopied runs the steps that need them (a meta's evaluation, the
+// construction; their TagCopied runs the steps that need them (a meta's evaluation, the
 // report of a row outside every table) and must be called once they are in place.
 // CreateElement makes an element through its construction alone and runs those steps at once.
 #pragma once
@@ -90,13 +90,10 @@ extern const std::array<THTMLElementCreator, HTMLTagCount> TagElementClasses;
 // THTMLInputControl.
 [[nodiscard]] THTMLElementCreator InputElementClass(std::string_view typeValue);
 
-// Runs the steps that need an element's attributes and tag text.
-void ElementTagCopied(THTMLElement* element);
-
 template <class T>
 T* CreateElement(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   T* element = Create<T>(ownerDocument, collection);
-  ElementTagCopied(element);
+  element->TagCopied();
   return element;
 }
 

@@ -48,7 +48,7 @@ public:
   const char* ClassName() const override { return "THTMLMeta"; }
   void Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) override;
   // Evaluates the meta again now that its attributes are in place.
-  void TagCopied();
+  void TagCopied() override;
 
   [[nodiscard]] std::string GetContent() const { return GetAttribute("content"); }
   [[nodiscard]] std::string GetHttpEquiv() const { return GetAttribute("Http-Equiv"); }

@@ -43,7 +43,7 @@ public:
   const char* ClassName() const override { return "THTMLRow"; }
   void Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) override;
   // Reports a row that found no table, now that its tag text is in place.
-  void TagCopied();
+  void TagCopied() override;
 
   // node, or the nearest table above it; nil when there is none.
   [[nodiscard]] static THTMLTable* FindTable(THTMLDOMNode* node);

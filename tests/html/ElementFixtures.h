@@ -11,7 +11,11 @@
 
 namespace html::testing {
 
-inline TNodePtr<THTMLDocument> NewDocument() { return CreateRoot<THTMLDocument>(); }
+inline TNodePtr<THTMLDocument> NewDocument() {
+  TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+  doc->AllNodes->Clear(true);  // as a load leaves it: the initial frameset is gone
+  return doc;
+}
 
 // An element of class T under parent, made from a tag with these attribute lines and text.
 template <class T>
@@ -21,7 +25,7 @@ T* Parsed(THTMLElement* parent, uint8_t tag, std::vector<std::string> attributes
   for (std::string& a : attributes) e->Attributes->Add(std::move(a));
   e->TagType = tag;
   e->SetTagStr(std::move(tagText));
-  ElementTagCopied(e);
+  e->TagCopied();
   return e;
 }
 

@@ -76,8 +76,11 @@ TEST(EmbeddedElementsTest, FramesOwnInnerDocuments) {
 }
 
 TEST(EmbeddedElementsTest, FrameSetLinkAndInlineFrames) {
-  auto doc = NewDocument();
-  auto* initial = InitialFrameSet(*doc);
+  TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+  // A new document's only child is its initial frameset, written as an empty frameset.
+  ASSERT_EQ(doc->GetChildCount(), 1);
+  auto* initial = doc->GetChild(0);
+  EXPECT_STREQ(initial->ClassName(), "THTMLFrameSet");
   EXPECT_EQ(doc->GetFrameSet(), initial);
   EXPECT_EQ(initial->GetTagName(), "frameset");
   auto* outer = Parsed<THTMLFrameSet>(doc.get(), ttFrameset);
@@ -94,8 +97,7 @@ TEST(EmbeddedElementsTest, FrameSetLinkAndInlineFrames) {
 
 TEST(EmbeddedElementsTest, DocumentWithEverythingIsFreedCleanly) {
   // Under the sanitizers: registries, links and inner documents leave nothing behind.
-  auto doc = NewDocument();
-  InitialFrameSet(*doc);
+  TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();  // with its initial frameset
   auto* html = Parsed<THTMLhtml>(doc.get(), ttHtml);
   auto* head = Parsed<THTMLHeader>(html, ttHead);
   Parsed<THTMLMeta>(head, ttMeta, {"http-equiv=refresh", "content=1"});

@@ -444,4 +444,27 @@ static_assert(HTTP_QUERY_RAW_HEADERS_CRLF == 22 && HTTP_QUERY_SET_COOKIE == 43);
 
 // ---- Constants of URLs, HTTP dates and cookies ----
 
+// Flags of InternetCrackUrl, InternetCreateUrl, InternetCanonicalizeUrl, InternetCombineUrl.
+inline constexpr DWORD ICU_ESCAPE = 0x80000000;
+inline constexpr DWORD ICU_USERNAME = 0x40000000;  // obsolete: a record's user name is always used
+inline constexpr DWORD ICU_NO_ENCODE = 0x20000000;
+inline constexpr DWORD ICU_DECODE = 0x10000000;
+inline constexpr DWORD ICU_NO_META = 0x08000000;
+inline constexpr DWORD ICU_ENCODE_SPACES_ONLY = 0x04000000;
+inline constexpr DWORD ICU_BROWSER_MODE = 0x02000000;
+inline constexpr DWORD ICU_ENCODE_PERCENT = 0x00001000;
+
+inline constexpr DWORD INTERNET_MAX_HOST_NAME_LENGTH = 256;
+inline constexpr DWORD INTERNET_MAX_USER_NAME_LENGTH = 128;
+inline constexpr DWORD INTERNET_MAX_PASSWORD_LENGTH = 128;
+inline constexpr DWORD INTERNET_MAX_PORT_NUMBER_LENGTH = 5;
+inline constexpr DWORD INTERNET_MAX_PORT_NUMBER_VALUE = 65535;
+inline constexpr DWORD INTERNET_MAX_PATH_LENGTH = 2048;
+inline constexpr DWORD INTERNET_MAX_SCHEME_LENGTH = 32;
+inline constexpr DWORD INTERNET_MAX_URL_LENGTH = INTERNET_MAX_SCHEME_LENGTH + 3 + INTERNET_MAX_PATH_LENGTH;
+
+// InternetTimeFromSystemTime: the one format, and the buffer it needs (29 characters + NUL).
+inline constexpr DWORD INTERNET_RFC1123_FORMAT = 0;
+inline constexpr DWORD INTERNET_RFC1123_BUFSIZE = 30;
+
 }  // namespace wininet

@@ -80,6 +80,9 @@ struct Connection final : HandleObject {
   std::string proxyPassword;
 };
 
+// The nil handle's option values, which new sessions start from.
+[[nodiscard]] OptionValues ProcessOptionValues();
+
 // Registers an object and gives it its id.
 [[nodiscard]] HINTERNET RegisterHandle(std::shared_ptr<HandleObject> object);
 // The live object behind an id, or null.

@@ -87,6 +87,10 @@ struct Request final : HandleObject {
   Target first;    // where the first hop goes
   Target current;  // where the last hop went
   std::string body;
+  std::string user;  // credentials for 401 and 407 challenges
+  std::string password;
+  std::string proxyUser;
+  std::string proxyPassword;
 
   std::shared_ptr<ResponseHead> response;  // the head queries answer from
   bool haveResponse = false;               // the final head is in and the body is readable

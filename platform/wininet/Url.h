@@ -23,6 +23,7 @@ namespace wininet {
 
 namespace detail {
 
+// A URL in pieces: user and password decoded, everything else as written.
 struct UrlParts {
   INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
   // path starts with "/" (or is empty); extra is "?..." and/or "#..."
@@ -35,9 +36,11 @@ struct UrlParts {
 [[nodiscard]] bool SplitUrl(std::string_view url, UrlParts& out);
 // The same with the reason: ERROR_SUCCESS, 12005 (malformed) or 12006 (no scheme).
 [[nodiscard]] DWORD SplitUrlWithError(std::string_view url, UrlParts& out);
-// Inverse of SplitUrl: JoinUrl(SplitUrl(u)) == u for every URL SplitUrl accepts as written.
+// Inverse of SplitUrl (user and password escaped again): JoinUrl(SplitUrl(u)) == u for the
+// URLs SplitUrl accepts, apart from blanks around them and needless escapes in the user name.
 [[nodiscard]] std::string JoinUrl(const UrlParts& parts);
-// Reference resolution against an absolute base URL; "" on failure.
+// Reference resolution against an absolute base URL, with "." and ".." segments removed;
+// "" when the base has no scheme.
 [[nodiscard]] std::string ResolveUrl(std::string_view base, std::string_view reference);
 
 // The scheme code for a scheme name, without regard to letter case; UNKNOWN when not known.
@@ -47,10 +50,19 @@ struct UrlParts {
 
 }  // namespace detail
 
+// Each wanted part goes into its caller buffer (length = buffer size in, text length out), or,
+// when the record gives a length but no buffer, is pointed at inside lpszUrl as written. The
+// port is the URL's, else the scheme's default. Every buffer is checked before any is written.
 BOOL InternetCrackUrlA(const char* lpszUrl, DWORD dwUrlLength, DWORD dwFlags,
                        URL_COMPONENTSA* lpUrlComponents);
+// The scheme from lpszScheme, else from nScheme (0 is http); ":port" only when it is not the
+// scheme's default; "http://" for a record with nothing but the scheme. On success the length
+// is the text length without the NUL.
 BOOL InternetCreateUrlA(URL_COMPONENTSA* lpUrlComponents, DWORD dwFlags, char* lpszUrl,
                         DWORD* lpdwUrlLength);
+// Removes dot segments (unless ICU_NO_META) and escapes path and extra information (ICU_DECODE
+// decodes them instead; ICU_NO_ENCODE, ICU_ENCODE_SPACES_ONLY, ICU_ENCODE_PERCENT as named).
+// InternetCombineUrlA resolves the relative URL against the base, then does the same.
 BOOL InternetCanonicalizeUrlA(const char* lpszUrl, char* lpszBuffer, DWORD* lpdwBufferLength,
                               DWORD dwFlags);
 BOOL InternetCombineUrlA(const char* lpszBaseUrl, const char* lpszRelativeUrl, char* lpszBuffer,

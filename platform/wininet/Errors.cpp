@@ -12,7 +12,9 @@ thread_local DWORD tExtendedError = 0;
 [[nodiscard]] DWORD MapVerifyFailure(long verifyResult) {
   switch (verifyResult) {
     case X509_V_OK:
-      // The chain was good, so it was the host name that did not match.
+    case X509_V_ERR_UNSPECIFIED:
+      // No chain error was recorded: libcurl's own host name check refused the certificate
+      // before it read the chain's result.
       return ERROR_INTERNET_SEC_CERT_CN_INVALID;
     case X509_V_ERR_CERT_HAS_EXPIRED:
     case X509_V_ERR_CERT_NOT_YET_VALID:

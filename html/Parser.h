@@ -31,6 +31,12 @@ namespace html {
 
 class THTMLDocument;
 
+namespace detail {
+// Milliseconds from start to end, both times of day as fractions of a day; a span that crosses
+// midnight counts the day it crossed, so the figure is never negative.
+[[nodiscard]] int64_t ElapsedMilliseconds(double start, double end);
+}  // namespace detail
+
 class THTMLParser : public rtl::TPersistent {
 public:
   THTMLParser(std::string_view source, bool dumpSource, THTMLDocument* document,

@@ -330,3 +330,25 @@ TEST(Tokenizer, CorpusPagesTokenize) {
 
 }  // namespace
 }  // namespace html
+
+namespace html {
+namespace {
+
+TEST(Tokenizer, PhaseTimesAcrossMidnightAreNeverNegative) {
+  struct Row {
+    const char* name;
+    double start, end;
+    int64_t ms;
+  } rows[] = {
+      {"same day", 0.5, 0.5 + 250.0 / 86400000.0, 250},
+      {"no time passed", 0.25, 0.25, 0},
+      {"across midnight", 1.0 - 100.0 / 86400000.0, 50.0 / 86400000.0, 150},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(detail::ElapsedMilliseconds(row.start, row.end), row.ms);
+  }
+}
+
+}  // namespace
+}  // namespace html

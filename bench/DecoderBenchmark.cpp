@@ -17,8 +17,9 @@
 //   memory worst: X.X x input       the worst page's peak heap over its size
 // Whole-corpus throughput is the summed input bytes over the summed median times (pages and
 // fragments); the scaling and memory figures are taken over the pages. The summary ends with
-// the bars and whether each one holds. Options: --rounds N (default 7), --check (exit status 1
-// when a bar is missed).
+// the bars and whether each one holds. Options: --rounds N (default 7); --filter TEXT, only the
+// pages and fragments whose file name holds TEXT (the summary is then over those); --check,
+// exit status 1 when a bar is missed.
 #include <gumbo.h>
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
@@ -33,6 +34,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,8 +66,9 @@ struct TDecoderStage {
 
 TDecoderStage TokenizerPhase() {
   return {"tokenizer", [](std::string_view source) {
-            html::THTMLParser parser(source, false, nullptr);
-            benchmark::DoNotOptimize(parser.Tags.Count());
+            // On the heap, as a document keeps its parser, so that the peak heap holds it.
+            auto parser = std::make_unique<html::THTMLParser>(source, false, nullptr);
+            benchmark::DoNotOptimize(parser->Tags.Count());
           }};
 }
 
@@ -111,11 +114,13 @@ std::string ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<TInput> ReadFolder(const fs::path& folder, const std::string& group) {
+std::vector<TInput> ReadFolder(const fs::path& folder, const std::string& group,
+                               const std::string& filter) {
   std::vector<TInput> inputs;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     if (!entry.is_regular_file()) continue;
+    if (entry.path().filename().string().find(filter) == std::string::npos) continue;
     inputs.push_back({entry.path().filename().string(), group, ReadFile(entry.path()), {}, 1});
   }
   std::sort(inputs.begin(), inputs.end(),
@@ -153,12 +158,12 @@ double Median(std::vector<double> samples) {
 
 double Seconds(TClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Back-to-back parses per sample, so that a sample of a small input lasts about 5 ms.
+// Back-to-back parses per sample, so that a sample of a small input lasts about 20 ms.
 int Iterations(const TParse& parse, std::string_view text) {
   const auto start = TClock::now();
   parse(text);
   const double once = std::max(Seconds(TClock::now() - start), 1e-7);
-  return int(std::clamp(0.005 / once, 1.0, 100000.0));
+  return int(std::clamp(0.02 / once, 1.0, 100000.0));
 }
 
 double Sample(const TParse& parse, std::string_view text, int iterations) {
@@ -190,6 +195,7 @@ std::string HeapText(int64_t bytes) {
 struct TOptions {
   int Rounds = 7;
   bool Check = false;
+  std::string Filter;  // only the pages and fragments whose file name holds this text
 };
 
 bool ReadOptions(int argc, char** argv, TOptions& options) {
@@ -197,6 +203,8 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
     const std::string_view arg = argv[i];
     if (arg == "--check") {
       options.Check = true;
+    } else if (arg == "--filter" && i + 1 < argc) {
+      options.Filter = argv[++i];
     } else if (arg == "--rounds" && i + 1 < argc) {
       int32_t rounds = 0;
       if (!rtl::TryStrToInt(argv[++i], rounds) || rounds < 1) return false;
@@ -210,9 +218,9 @@ bool ReadOptions(int argc, char** argv, TOptions& options) {
 
 int Run(const TOptions& options) {
   const fs::path corpus = TESSEL_CORPUS_DIR;
-  std::vector<TInput> inputs = ReadFolder(corpus / "pages", "page");
+  std::vector<TInput> inputs = ReadFolder(corpus / "pages", "page", options.Filter);
   const size_t pageCount = inputs.size();
-  std::vector<TInput> fragments = ReadFolder(corpus / "fragments", "fragment");
+  std::vector<TInput> fragments = ReadFolder(corpus / "fragments", "fragment", options.Filter);
   if (inputs.empty() && fragments.empty()) {
     std::printf("bench_Decoder: no corpus at %s; nothing measured\n", corpus.c_str());
     return 0;
@@ -357,7 +365,7 @@ int Run(const TOptions& options) {
 int main(int argc, char** argv) {
   bench::TOptions options;
   if (!bench::ReadOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--rounds N] [--check]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--rounds N] [--filter TEXT] [--check]\n", argv[0]);
     return 2;
   }
   return bench::Run(options);

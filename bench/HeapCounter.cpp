@@ -74,17 +74,6 @@ THeapCount StopHeapCount() noexcept {
   return count;
 }
 
-void THeapMemoryManager::Start() { StartHeapCount(); }
-
-void THeapMemoryManager::Stop(Result& result) {
-  const THeapCount count = StopHeapCount();
-  if (!HeapCountingAvailable()) return;
-  result.num_allocs = count.Allocations;
-  result.max_bytes_used = count.Peak;
-  result.total_allocated_bytes = count.Allocated;
-  result.net_heap_growth = count.Net;
-}
-
 }  // namespace bench
 
 #if !defined(__SANITIZE_ADDRESS__)

@@ -30,14 +30,14 @@ struct THeapCount {
 void StartHeapCount() noexcept;
 [[nodiscard]] THeapCount StopHeapCount() noexcept;
 
-// Google Benchmark's memory manager over the same count: fills in peak bytes, allocations,
-// bytes allocated and net growth of a benchmark's measured run.
-class THeapMemoryManager : public benchmark::MemoryManager {
-public:
-  void Start() override;
-  void Stop(Result& result) override;
-  // The older form that this version of the library still declares.
-  void Stop(Result* result) override { Stop(*result); }
-};
+// Sets the counter "peak_heap" of a Google Benchmark case to the peak heap of one more call of
+// work, made outside the timed loop.
+template <class F>
+void CountPeakHeap(benchmark::State& state, F&& work) {
+  if (!HeapCountingAvailable()) return;
+  StartHeapCount();
+  work();
+  state.counters["peak_heap"] = double(StopHeapCount().Peak);
+}
 
 }  // namespace bench

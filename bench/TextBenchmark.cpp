@@ -1,6 +1,7 @@
 // bench_Text: string-list text split and join, and the header-field splitter, on the saved
-// pages of the corpus. Each case reports input bytes per second and, through the heap counter,
-// the peak heap and allocations of its measured run.
+// pages of the corpus. Each case reports bytes per second and, as the counter peak_heap, the
+// peak heap of one call counted by bench/HeapCounter.h (the list or fields it builds, and any
+// buffers on the way).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +49,10 @@ void SetText(benchmark::State& state, const std::string& text) {
   if (list.Count() == 0) state.SkipWithError("no lines");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
   state.counters["lines"] = list.Count();
+  CountPeakHeap(state, [&] {
+    rtl::TStringList counted;
+    counted.SetText(text);
+  });
 }
 
 void GetText(benchmark::State& state, const std::string& text) {
@@ -62,6 +67,7 @@ void GetText(benchmark::State& state, const std::string& text) {
   // Every line comes out with CR LF, so the text is at least as long as its lines.
   if (size < size_t(list.Count()) * 2) state.SkipWithError("joined text too short");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+  CountPeakHeap(state, [&] { benchmark::DoNotOptimize(list.GetText().size()); });
 }
 
 // The page's text as one long header value, split at commas and semicolons: quoted attribute
@@ -77,6 +83,10 @@ void HeaderFields(benchmark::State& state, const std::string& text) {
   if (added == 0 || added != fields.Count()) state.SkipWithError("no fields");
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
   state.counters["fields"] = added;
+  CountPeakHeap(state, [&] {
+    rtl::TStringList counted;
+    benchmark::DoNotOptimize(rtl::ExtractHeaderFields(",;", " \t", text, counted, false));
+  });
 }
 
 }  // namespace
@@ -99,10 +109,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("ExtractHeaderFields/" + page.Name).c_str(),
                                  bench::HeaderFields, page.Text);
   }
-  static bench::THeapMemoryManager memory;
-  benchmark::RegisterMemoryManager(&memory);
   benchmark::RunSpecifiedBenchmarks();
-  benchmark::RegisterMemoryManager(nullptr);
   benchmark::Shutdown();
   return 0;
 }

@@ -340,8 +340,9 @@ int Run(const TOptions& options) {
     std::printf("memory worst: %.1f x input\n", worstMemory);
   else
     std::printf("memory worst: n/a (heap counting is off under a sanitizer)\n");
-  std::printf("worst scaling page: %s; worst memory page: %s\n", worstScalingPage.c_str(),
-              worstMemoryPage.c_str());
+  std::printf("worst scaling page: %s; worst memory page: %s\n",
+              worstScalingPage.empty() ? "n/a" : worstScalingPage.c_str(),
+              worstMemoryPage.empty() ? "n/a" : worstMemoryPage.c_str());
 
   const bool throughputLibxml2 = ratioLibxml2 >= 1.0;
   const bool throughputGumbo = ratioGumbo >= 2.0;
@@ -351,7 +352,8 @@ int Run(const TOptions& options) {
   std::printf("bar throughput >= 1.00 x libxml2: %s\n", verdict(throughputLibxml2));
   std::printf("bar throughput >= 2.00 x gumbo: %s\n", verdict(throughputGumbo));
   std::printf("bar scaling 16x input <= 20x time on every page: %s\n", verdict(scalingHolds));
-  std::printf("bar memory <= 15.0 x input on every page: %s\n", verdict(memoryHolds));
+  std::printf("bar memory <= 15.0 x input on every page: %s\n",
+              HeapCountingAvailable() ? verdict(memoryHolds) : "not measured");
   std::printf("(bars apply to the whole decode; measured stage: %s)\n", decoder.Stage.c_str());
 
   xmlCleanupParser();

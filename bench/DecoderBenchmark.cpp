@@ -51,8 +51,8 @@ namespace {
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
 
-// Parses one input into a full tree and frees it.
-using TParse = std::function<void(std::string_view)>;
+// Parses one input into a full tree and frees it; false when no tree was built.
+using TParse = std::function<bool(std::string_view)>;
 
 struct TParserEntry {
   std::string Name;
@@ -69,6 +69,7 @@ TDecoderStage TokenizerPhase() {
             // On the heap, as a document keeps its parser, so that the peak heap holds it.
             auto parser = std::make_unique<html::THTMLParser>(source, false, nullptr);
             benchmark::DoNotOptimize(parser->Tags.Count());
+            return parser->Tags.Count() > 0;
           }};
 }
 
@@ -79,19 +80,24 @@ TDecoderStage TokenizerPhase() {
 // LoadFromText(s); }}; the tokenizer phase then stays in the tables as a row of its own.
 TDecoderStage MeasuredDecoder() { return TokenizerPhase(); }
 
-void ParseWithGumbo(std::string_view source) {
+bool ParseWithGumbo(std::string_view source) {
   GumboOutput* output =
       gumbo_parse_with_options(&kGumboDefaultOptions, source.data(), source.size());
+  if (!output) return false;
+  const bool built = output->root != nullptr;
   benchmark::DoNotOptimize(output->root);
   gumbo_destroy_output(&kGumboDefaultOptions, output);
+  return built;
 }
 
-void ParseWithLibxml2(std::string_view source) {
+bool ParseWithLibxml2(std::string_view source) {
   htmlDocPtr doc = htmlReadMemory(source.data(), int(source.size()), nullptr, nullptr,
                                   HTML_PARSE_RECOVER | HTML_PARSE_NOERROR |
                                       HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
   benchmark::DoNotOptimize(doc);
+  if (!doc) return false;
   xmlFreeDoc(doc);
+  return true;
 }
 
 void IgnoreLibxml2Message(void*, const char*, ...) {}
@@ -244,12 +250,16 @@ int Run(const TOptions& options) {
   xmlInitParser();
   xmlSetGenericErrorFunc(nullptr, IgnoreLibxml2Message);
 
-  // Warm-up, calibration and one counted tree per input and parser.
+  // Warm-up, a check that a tree is built, calibration and one counted tree per input and
+  // parser.
   std::vector<std::vector<int>> iterations(inputs.size(), std::vector<int>(parsers.size()));
   std::vector<std::vector<TFigures>> figures(inputs.size(),
                                              std::vector<TFigures>(parsers.size()));
   for (size_t i = 0; i < inputs.size(); ++i) {
     for (size_t p = 0; p < parsers.size(); ++p) {
+      if (!parsers[p].Parse(inputs[i].Text))
+        std::printf("warning: %s built no tree of %s\n", parsers[p].Name.c_str(),
+                    inputs[i].Name.c_str());
       iterations[i][p] = Iterations(parsers[p].Parse, inputs[i].Text);
       figures[i][p].PeakHeap = PeakHeap(parsers[p].Parse, inputs[i].Text);
     }

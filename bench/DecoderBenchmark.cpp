@@ -67,7 +67,7 @@ struct TDecoderStage {
 TDecoderStage TokenizerPhase() {
   return {"tokenizer", [](std::string_view source) {
             // On the heap, as a document keeps its parser, so that the peak heap holds it.
-            auto parser = std::make_unique<html::THTMLParser>(source, false, nullptr);
+            auto parser = html::THTMLParser::CreateTokenized(source);
             benchmark::DoNotOptimize(parser->Tags.Count());
             return parser->Tags.Count() > 0;
           }};
@@ -78,7 +78,14 @@ TDecoderStage TokenizerPhase() {
 // stands in and the tables say so. When the document exists, return the whole decode here,
 // e.g. {"load", [](std::string_view s) { <document with AutoParse on, debug copy off>;
 // LoadFromText(s); }}; the tokenizer phase then stays in the tables as a row of its own.
-TDecoderStage MeasuredDecoder() { return TokenizerPhase(); }
+TDecoderStage MeasuredDecoder() {
+  return {"parse", [](std::string_view source) {
+            // Every parse phase, as the parser's constructor runs them; no document yet.
+            auto parser = std::make_unique<html::THTMLParser>(source, false, nullptr);
+            benchmark::DoNotOptimize(parser->Tags.Count());
+            return parser->Tags.Count() > 0;
+          }};
+}
 
 bool ParseWithGumbo(std::string_view source) {
   GumboOutput* output =

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "html/ParsedTagPool.h"
 #include "html/PhaseLinks.h"
 #include "html/Tags.h"
 #include "platform/rtl/Object.h"
@@ -113,6 +114,19 @@ public:
   explicit THTMLParsedTag(THTMLParser* parser);
   ~THTMLParsedTag() override;
   const char* ClassName() const override { return "THTMLParsedTag"; }
+
+  // A tag lives in its parser's pool (new (pool) THTMLParsedTag(...)) or on the general heap
+  // (plain new); delete gives its memory back to where it came from.
+  static void* operator new(std::size_t size) {
+    return detail::TParsedTagPool::AllocateUnpooled(size);
+  }
+  static void* operator new(std::size_t size, detail::TParsedTagPool& pool) {
+    return pool.Allocate(size);
+  }
+  static void operator delete(void* object) noexcept { detail::TParsedTagPool::Release(object); }
+  static void operator delete(void* object, detail::TParsedTagPool&) noexcept {
+    detail::TParsedTagPool::Release(object);
+  }
 
   [[nodiscard]] const std::string& GetTagText() const { return tagText_; }
   // TagText := text, then the tag-text parser runs over it.

@@ -108,7 +108,7 @@ void THTMLParser::CreateParsedTag(std::string_view text, size_t nameStart, size_
                                   std::vector<std::string>& attributes, size_t nameLength,
                                   size_t tokenLength, size_t segmentStart, size_t leadLength,
                                   uint8_t kind, int32_t line, int32_t column, bool raw) {
-  auto* tag = new THTMLParsedTag(this);
+  auto* tag = new (tagPool_) THTMLParsedTag(this);
   if (leadLength > 0) tag->LeadingText.assign(text.substr(segmentStart, leadLength));
   tag->Kind = kind;
   if (kind == 2) {

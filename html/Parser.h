@@ -134,6 +134,10 @@ private:
   // Inserts into TagTexts at index, clamped to the list (it drifts apart from Tags).
   void InsertTagText(int32_t index, std::string text);
 
+  // The memory of the tokenizer's tags; outlives them, since the destructor frees every tag
+  // before the members go.
+  detail::TParsedTagPool tagPool_{sizeof(THTMLParsedTag)};
+
   detail::TTagStack matchStack_{&detail::TPhaseLinks::MatchStackCount};
   THTMLParsedTag* matchParent_ = nullptr;
   detail::TBeginLists openBegins_;

@@ -328,13 +328,6 @@ void THTMLParsedTag::MoveTo(int32_t newIndex) {
   }
 }
 
-bool THTMLParsedTag::IsTag() const { return startsWithLT_ || EffectiveTagType() == ttText; }
-
-THTMLTagType THTMLParsedTag::EffectiveTagType() const {
-  if (parent_ && parent_->TagType == ttScript && TagType != ttScript) return ttComment;
-  return TagType;
-}
-
 bool THTMLParsedTag::IsLineBreakTag() const { return LineBreakTags.Contains(EffectiveTagType()); }
 
 bool THTMLParsedTag::IsValidPosition() const {

@@ -163,23 +163,6 @@ public:
   [[nodiscard]] bool IsValidPosition() const;
   void CalcParentChain();
 
-  std::string TagName;
-  THTMLTagType TagType = 0;
-  uint8_t Kind = 0;
-  int32_t Line = 0;
-  int32_t Column = 0;
-  bool IsBegin = false;
-  bool IsEnd = false;
-  bool EndTagRequired = false;
-  bool EndTagOptional = false;
-  bool IsEmptyTag = false;
-  rtl::TStringList Attributes;
-  THTMLParentChain ParentChain{};
-  int16_t ChainLength = 0;
-  std::string LeadingText;
-  // Bookkeeping of the parse phases (stacks, begin lists); the tag never reads it.
-  detail::TPhaseLinks PhaseLinks;
-
   // Sets IsBegin, IsEnd and the three set flags from Kind and TagType.
   void UpdateKindFlags();
 
@@ -192,19 +175,57 @@ private:
   // Leaves Tags, partners and parent; hands back the children, which are detached.
   void Unlink(std::vector<THTMLParsedTag*>& pending);
 
-  std::string tagText_;
+  // The data, in the order the parse phases touch it: the walks that every repair restarts
+  // read the first two cache lines of each tag and little else.
+public:
+  THTMLTagType TagType = 0;
+  uint8_t Kind = 0;
+  bool IsBegin = false;
+  bool IsEnd = false;
+  bool EndTagRequired = false;
+  bool EndTagOptional = false;
+  bool IsEmptyTag = false;
+
+private:
   bool startsWithLT_ = false;
-  THTMLParser* parser_ = nullptr;
+  THTMLParsedTag* parent_ = nullptr;
   THTMLParsedTag* beginTag_ = nullptr;
   THTMLParsedTag* endTag_ = nullptr;
-  THTMLParsedTag* parent_ = nullptr;
-  THTMLParsedTagChildren children_{this};
   THTMLParsedTag* prevSibling_ = nullptr;
   THTMLParsedTag* nextSibling_ = nullptr;
-  mutable int32_t childIndex_ = 0;
   mutable size_t tagsIndex_ = 0;
+
+public:
+  // Bookkeeping of the parse phases (stacks, begin lists); the tag never reads it.
+  detail::TPhaseLinks PhaseLinks;
+  int32_t Line = 0;
+  int32_t Column = 0;
+  int16_t ChainLength = 0;
+
+private:
   bool subtreeTaken_ = false;
+  mutable int32_t childIndex_ = 0;
+  THTMLParser* parser_ = nullptr;
+  THTMLParsedTagChildren children_{this};
+
+public:
+  std::string TagName;
+  rtl::TStringList Attributes;
+  THTMLParentChain ParentChain{};
+  std::string LeadingText;
+
+private:
+  std::string tagText_;
 };
+
+inline bool THTMLParsedTag::IsTag() const {
+  return startsWithLT_ || EffectiveTagType() == ttText;
+}
+
+inline THTMLTagType THTMLParsedTag::EffectiveTagType() const {
+  if (parent_ && parent_->TagType == ttScript && TagType != ttScript) return ttComment;
+  return TagType;
+}
 
 // Length (1 to 3) of the shortest chain of types that fits between a parent of parentType and
 // a child of childType, written to path nearest the child first; 0 when the child may stand

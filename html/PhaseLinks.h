@@ -17,21 +17,23 @@ namespace detail {
 inline constexpr uint8_t kNoBeginList = 0xFF;
 
 struct TPhaseLinks {
-  // How often each of the two open-tag stacks holds the tag.
-  uint32_t MatchStackCount = 0;
-  uint32_t BuildStackCount = 0;
-  // The begin list (by tag number) the tag is in, or kNoBeginList, with its neighbours there.
-  uint8_t BeginList = kNoBeginList;
+  // Neighbours in the begin list the tag is in (BeginList below).
   THTMLParsedTag* PrevBegin = nullptr;
   THTMLParsedTag* NextBegin = nullptr;
-  // Membership of the list of required tags still waiting for their end tag.
-  bool Waiting = false;
+  // Neighbours in the list of required tags still waiting for their end tag.
   THTMLParsedTag* PrevWaiting = nullptr;
   THTMLParsedTag* NextWaiting = nullptr;
   // The running number under which the matching pass handled the tag (0: never).
   uint64_t Seq = 0;
-  // Memo of one descendant test: the test's number and its answer.
+  // Memo of one descendant test: the test's number (its answer is StampAnswer).
   uint64_t Stamp = 0;
+  // How often each of the two open-tag stacks holds the tag.
+  uint32_t MatchStackCount = 0;
+  uint32_t BuildStackCount = 0;
+  // The begin list (by tag number) the tag is in, or kNoBeginList.
+  uint8_t BeginList = kNoBeginList;
+  // Membership of the waiting list.
+  bool Waiting = false;
   bool StampAnswer = false;
 };
 

@@ -97,8 +97,9 @@ void TBeginLists::Clear() {
     for (THTMLParsedTag* t = list.first; t;) {
       TPhaseLinks& l = t->PhaseLinks;
       THTMLParsedTag* next = l.NextBegin;
-      l = TPhaseLinks{l.MatchStackCount, l.BuildStackCount, kNoBeginList, nullptr, nullptr,
-                      false, nullptr, nullptr, l.Seq, l.Stamp, l.StampAnswer};
+      l.PrevBegin = l.NextBegin = l.PrevWaiting = l.NextWaiting = nullptr;
+      l.BeginList = kNoBeginList;
+      l.Waiting = false;
       t = next;
     }
     list.first = list.last = nullptr;

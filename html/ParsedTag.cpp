@@ -30,11 +30,6 @@ void THTMLParsedTagCollection::CheckIndex(int32_t index) const {
   if (index < 0 || index >= Count()) rtl::RaiseListIndexError(index);
 }
 
-THTMLParsedTag* THTMLParsedTagCollection::GetItem(int32_t index) const {
-  CheckIndex(index);
-  return items_[size_t(index)];
-}
-
 void THTMLParsedTagCollection::SetItem(int32_t index, THTMLParsedTag* tag) {
   CheckIndex(index);
   items_[size_t(index)] = tag;
@@ -330,15 +325,29 @@ void THTMLParsedTag::MoveTo(int32_t newIndex) {
 
 bool THTMLParsedTag::IsLineBreakTag() const { return LineBreakTags.Contains(EffectiveTagType()); }
 
+namespace {
+
+// The types that stand anywhere: line breaks, comments, numbers outside the table and the
+// types that have no allowed parents.
+const std::array<bool, 256>& ValidAnywhere() {
+  static const std::array<bool, 256> valid = [] {
+    std::array<bool, 256> v{};
+    for (unsigned t = 0; t < v.size(); ++t)
+      v[t] = t >= HTMLTagCount || t == ttComment || LineBreakTags.Contains(t) ||
+             AllowedParents[t].Empty();
+    return v;
+  }();
+  return valid;
+}
+
+}  // namespace
+
 bool THTMLParsedTag::IsValidPosition() const {
   const THTMLTagType t = EffectiveTagType();
-  if (LineBreakTags.Contains(t) || t == ttComment || (t == ttHtml && !parent_)) return true;
-  if (t >= HTMLTagCount) return true;
-  if (parent_) {
-    const THTMLTagType p = parent_->EffectiveTagType();
-    if (p == ttScript || AllowedParents[t].Contains(p)) return true;
-  }
-  return AllowedParents[t].Empty();
+  if (ValidAnywhere()[t]) return true;
+  if (!parent_) return t == ttHtml;
+  const THTMLTagType p = parent_->EffectiveTagType();
+  return p == ttScript || AllowedParents[t].Contains(p);
 }
 
 void THTMLParsedTag::CalcParentChain() {

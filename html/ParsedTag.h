@@ -27,6 +27,7 @@
 #include "html/ParsedTagPool.h"
 #include "html/PhaseLinks.h"
 #include "html/Tags.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/StringList.h"
 
@@ -47,7 +48,10 @@ public:
 
   [[nodiscard]] int32_t Count() const { return int32_t(items_.size()); }
   // Index outside the list: EListError "List index out of bounds (%d)".
-  [[nodiscard]] THTMLParsedTag* GetItem(int32_t index) const;
+  [[nodiscard]] THTMLParsedTag* GetItem(int32_t index) const {
+    if (index < 0 || index >= Count()) rtl::RaiseListIndexError(index);
+    return items_[size_t(index)];
+  }
   void SetItem(int32_t index, THTMLParsedTag* tag);
   [[nodiscard]] THTMLParsedTag* First() const { return GetItem(0); }
   [[nodiscard]] THTMLParsedTag* Last() const { return GetItem(Count() - 1); }

@@ -1,6 +1,7 @@
 #include "html/Tags.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/rtl/Text.h"
@@ -271,9 +272,77 @@ bool SearchTagIndex(std::string_view name, int low, int high, THTMLTagType& tag)
   }
 }
 
+namespace {
+
+// The answers of the sorted-index search over the whole index, keyed by the name in lower
+// case: the search folds a to z, so every spelling of a table name takes the same path and
+// gets the same answer, and any other name gets none. Open addressing over 256 slots keyed
+// by length and first and last letter; at most one comparison of the folded name per lookup
+// in practice.
+class TTagNameTable {
+public:
+  static constexpr size_t kMaxName = 16;
+
+  TTagNameTable() {
+    const THTMLTagIndex& idx = BuildTagIndex();
+    for (size_t i = 0; i < HTMLTagCount; ++i) {
+      const std::string_view name = idx.SortedTagNames[i];
+      // The unknown tag's empty name: an empty name is unknown either way.
+      if (name.empty()) continue;
+      char folded[kMaxName];
+      for (size_t k = 0; k < name.size(); ++k) folded[k] = rtl::AsciiLower(name[k]);
+      const std::string_view key(folded, name.size());
+      size_t slot = Hash(key);
+      while (slots_[slot].length != 0 && Key(slots_[slot]) != key) slot = (slot + 1) % kSlots;
+      if (slots_[slot].length != 0) continue;
+      THTMLTagType tag = ttUnknown;
+      if (!SearchTagIndex(name, 0, int(HTMLTagCount) - 1, tag)) tag = ttUnknown;
+      slots_[slot].length = uint8_t(name.size());
+      std::memcpy(slots_[slot].name, folded, name.size());
+      slots_[slot].tag = tag;
+    }
+  }
+
+  [[nodiscard]] THTMLTagType Find(std::string_view name) const {
+    if (name.empty() || name.size() > kMaxName) return ttUnknown;
+    char folded[kMaxName];
+    for (size_t k = 0; k < name.size(); ++k) folded[k] = rtl::AsciiLower(name[k]);
+    const std::string_view key(folded, name.size());
+    for (size_t slot = Hash(key);; slot = (slot + 1) % kSlots) {
+      const TSlot& s = slots_[slot];
+      if (s.length == 0) return ttUnknown;
+      if (Key(s) == key) return s.tag;
+    }
+  }
+
+private:
+  static constexpr size_t kSlots = 256;
+  struct TSlot {
+    char name[kMaxName];
+    uint8_t length = 0;
+    THTMLTagType tag = ttUnknown;
+  };
+  static size_t Hash(std::string_view key) {
+    const auto first = static_cast<unsigned char>(key.front());
+    const auto last = static_cast<unsigned char>(key.back());
+    return (key.size() * 37 + first * 11 + last * 3) % kSlots;
+  }
+  static std::string_view Key(const TSlot& s) { return std::string_view(s.name, s.length); }
+
+  std::array<TSlot, kSlots> slots_{};
+};
+
+static_assert([] {
+  for (const THTMLTagInfo& info : HTMLTags)
+    if (info.Name.size() > TTagNameTable::kMaxName) return false;
+  return true;
+}());
+
+}  // namespace
+
 THTMLTagType TagIndexOf(std::string_view name) {
-  THTMLTagType tag = ttUnknown;
-  return SearchTagIndex(name, 0, int(HTMLTagCount) - 1, tag) ? tag : THTMLTagType(ttUnknown);
+  static const TTagNameTable table;
+  return table.Find(name);
 }
 
 }  // namespace html

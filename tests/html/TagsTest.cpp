@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/Text.h"
 
@@ -33,6 +35,41 @@ TEST(Tags, LookupTable) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(TagIndexOf(row.name), row.tag);
+  }
+}
+
+// TagIndexOf answers through its own table; it must agree with the search of the sorted
+// index over the whole index for every name, whatever its case or length.
+TEST(Tags, LookupAgreesWithTheSortedIndexSearch) {
+  auto literal = [](std::string_view name) {
+    THTMLTagType tag = ttUnknown;
+    return SearchTagIndex(name, 0, int(HTMLTagCount) - 1, tag) ? tag : THTMLTagType(ttUnknown);
+  };
+  std::vector<std::string> names;
+  for (const std::string_view n : HTMLTagNames) {
+    if (n.empty()) continue;
+    const std::string name(n);
+    std::string mixed = name;
+    for (size_t k = 0; k < mixed.size(); k += 2) mixed[k] = rtl::AsciiUpper(mixed[k]);
+    names.insert(names.end(), {name, rtl::UpperCase(name), mixed, name + "a",
+                               name + std::string(1, '\0'), "a" + name,
+                               name.substr(0, name.size() - 1), name.substr(1)});
+  }
+  std::mt19937 random(12345);
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123!-#\xff";
+  for (int i = 0; i < 20000; ++i) {
+    std::string name(random() % 12, ' ');
+    for (char& c : name) c = letters[random() % letters.size()];
+    names.push_back(name);
+  }
+  for (int i = 0; i < 2000; ++i) {
+    std::string name(random() % 20, ' ');
+    for (char& c : name) c = char(random() % 256);
+    names.push_back(name);
+  }
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(TagIndexOf(name), literal(name));
   }
 }
 

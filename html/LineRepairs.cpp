@@ -27,6 +27,10 @@ bool IsBeginIn(const THTMLLineFact& f, const THTMLTagSet& set) {
 
 bool IsCell(THTMLTagType t) { return t == ttTd || t == ttTh; }
 
+bool IsTableEnd(THTMLTagType t) {
+  return t == ttTr || t == ttTbody || t == ttThead || t == ttTfoot || t == ttTable;
+}
+
 }  // namespace
 
 void FixTableLevel(THTMLLineList& lines, THTMLTagType container, const THTMLTagSet& containers,
@@ -104,7 +108,9 @@ void FixTableLines(THTMLLineList& lines) {
         }
       }
     } else if (cellEnd) {
-      if (next.TagNo != ttTr) lines.Exchange(i, i + 1);
+      // A cell end line moves behind the end line of an element inside the cell; the end of
+      // a row, a section or the table already stands behind the cell.
+      if (!IsTableEnd(next.TagNo)) lines.Exchange(i, i + 1);
     } else {
       lines.Insert(i + 1, "<td>");
       lines.Insert(i + 2, "</td>");
@@ -185,12 +191,13 @@ bool NestingAnalysis::ParentRepair(int32_t i) {
       return true;
     }
   }
-  // No ancestor fits: open the lowest allowed parent where it may stand. A tag that fits
-  // nowhere is left where it is.
+  // No ancestor fits: open the lowest allowed parent where it may stand. A form is never
+  // chosen: form lines take no part in the scan, so the new parent would not be seen and the
+  // same repair would be made again. A tag that fits nowhere is left where it is.
   const THTMLTagSet& parents = AllowedParents[r.Tag];
   int p = -1;
   for (unsigned t = 0; t < HTMLTagCount; ++t)
-    if (parents.Contains(t)) {
+    if (t != ttForm && parents.Contains(t)) {
       p = int(t);
       break;
     }

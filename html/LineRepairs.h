@@ -10,9 +10,10 @@
 // gets one, named after the first child-level end line that comes before the container's own
 // end line (a form between a container and its child moves before the container).
 // FixTableLines runs the row level and the cell level, then mends what stands between the
-// cells: a cell opens before a stray element that closes before its row ends (an element
-// that does not close is left where it is, never doubled), a cell end line moves behind an
-// end line that follows it (up to the row end), and an empty row gets an empty cell.
+// cells: a cell opens before a stray element that closes before its row ends (an element that
+// does not close is left where it is, never doubled), a cell end line moves behind an end
+// line that follows it (not behind the end of a row, a section or the table), and an empty
+// row gets an empty cell.
 //
 // FixLineNesting drops the text lines before the first tag line, puts the start of a document
 // above a first line that is a begin line of another tag than html, and analyses the
@@ -20,7 +21,7 @@
 // at each tag line (form lines take no part), makes the first repair it finds: it closes an
 // element that an end tag skips, opens one that an end tag closes without a begin tag, closes
 // the current element before a tag that may only stand under one of its ancestors, or opens
-// the lowest allowed parent of a tag that fits nowhere. After a repair the scan starts afresh
+// the lowest allowed parent (other than a form) of a tag that fits nowhere. After a repair the scan starts afresh
 // on the changed list (the state of the old scan no longer matches the lines); a tag for which
 // no line can be placed is left where it is and the scan goes on. Once more than 40 repairs
 // are made the analysis stops, so it costs at most 41 scans and adds at most 41 lines. The

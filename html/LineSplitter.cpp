@@ -217,7 +217,9 @@ std::string JoinLines(const THTMLLineList& lines, int32_t first, int32_t last) {
   return JoinSome(lines, first, last);
 }
 
-void SplitHTMLToLines(std::string_view html, rtl::TStrings& lines, bool compact) {
+namespace detail {
+
+void CutHTMLToLines(std::string_view html, bool compact, THTMLLineList& lines) {
   // The working text: every source line followed by one blank, then CR LF at the very end.
   std::string text;
   text.reserve(html.size() + 3);
@@ -232,26 +234,34 @@ void SplitHTMLToLines(std::string_view html, rtl::TStrings& lines, bool compact)
   try {
     cutter.Run();
   } catch (const rtl::Exception&) {
-    lines.BeginUpdate();
     for (std::string& l : cutter.Lines()) lines.Add(std::move(l));
-    lines.EndUpdate();
     throw;
   }
-
-  THTMLLineList list;
   for (std::string& l : cutter.Lines()) {
     for (char& c : l)
       if (c == '\t') c = ' ';
     // A tag line that took in a following tag splits at every "><".
     size_t from = 0;
     for (size_t at = l.find("><"); at != std::string::npos; at = l.find("><", at + 1)) {
-      list.Add(l.substr(from, at + 1 - from));
+      lines.Add(l.substr(from, at + 1 - from));
       from = at + 1;
     }
     if (from == 0)
-      list.Add(std::move(l));
+      lines.Add(std::move(l));
     else
-      list.Add(l.substr(from));
+      lines.Add(l.substr(from));
+  }
+}
+
+}  // namespace detail
+
+void SplitHTMLToLines(std::string_view html, rtl::TStrings& lines, bool compact) {
+  THTMLLineList list;
+  try {
+    detail::CutHTMLToLines(html, compact, list);
+  } catch (const rtl::Exception&) {
+    list.AssignTo(lines);
+    throw;
   }
   NormaliseHTMLLines(list);
   list.AssignTo(lines);

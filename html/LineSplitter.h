@@ -43,6 +43,9 @@ void SplitHTMLToLines(std::string_view html, rtl::TStrings& lines, bool compact)
 bool ParseTagLine(std::string_view line, THTMLTagType& tagNo, bool& isEnd, rtl::TStrings* attrs);
 
 namespace detail {
+// The splitter without the normaliser: lines receives the cut lines (on "Error parsing tag:"
+// the lines cut so far, as they were cut).
+void CutHTMLToLines(std::string_view html, bool compact, THTMLLineList& lines);
 // The facts of one line, as ParseTagLine reads them, without building the attribute pieces.
 [[nodiscard]] THTMLLineFact ReadLineFact(std::string_view line) noexcept;
 }  // namespace detail

@@ -202,12 +202,15 @@ bool NestingAnalysis::ParentRepair(int32_t i) {
       break;
     }
   if (p <= 0) return false;
+  // Tag number 94 stands for "no element" here (above the top, or nothing open), not for an
+  // element of unknown name: nothing can be opened under it.
   const auto parent = THTMLTagType(p);
-  if (AllowedChildren[currentParentTag_].Contains(parent)) {
+  if (currentParentTag_ != ttUnknown && AllowedChildren[currentParentTag_].Contains(parent)) {
     lines_.Insert(currentParentLine_ + 1, BeginLine(parent));
     return true;
   }
-  if (AllowedChildren[Rec(r.ParentLine).ParentTag].Contains(parent)) {
+  const THTMLTagType above = Rec(r.ParentLine).ParentTag;
+  if (above != ttUnknown && AllowedChildren[above].Contains(parent)) {
     lines_.Insert(currentParentLine_, BeginLine(parent));
     return true;
   }
@@ -233,7 +236,10 @@ bool NestingAnalysis::Scan() {
       r.ParentLine = currentParentLine_;
     }
     r.ParentAllowed = Allowed(r);
-    if (!r.ParentAllowed && ParentRepair(i)) return true;
+    // Where an element may stand is a question for its begin line. An end line's record holds
+    // the parent of the element that the current one closes, so for the end of an element
+    // that never became current it names a level too high.
+    if (!r.ParentAllowed && !f.IsEnd && ParentRepair(i)) return true;
     if (f.IsEnd) {
       if (currentParentTag_ == t) {
         const LineNestingRecord& cur = Rec(currentParentLine_);

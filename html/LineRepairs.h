@@ -18,16 +18,17 @@
 // FixLineNesting drops the text lines before the first tag line, puts the start of a document
 // above a first line that is a begin line of another tag than html, and analyses the
 // nesting. A forward scan follows the innermost open element whose end tag is required and,
-// at each tag line (form lines take no part), makes the first repair it finds: it closes an
-// element that an end tag skips, opens one that an end tag closes without a begin tag, closes
-// the current element before a tag that may only stand under one of its ancestors, or opens
-// the lowest allowed parent (other than a form) of a tag that fits nowhere. After a repair the scan starts afresh
-// on the changed list (the state of the old scan no longer matches the lines); a tag for which
-// no line can be placed is left where it is and the scan goes on. Once more than 40 repairs
-// are made the analysis stops, so it costs at most 41 scans and adds at most 41 lines. The
-// repair keeps one record per line and grows with the list; its counter is 32-bit. An element
-// left open at the end is left for the inner-HTML builder, which gives it the rest of its
-// lines.
+// at each tag line (form lines take no part), makes the first repair it finds: at an end line
+// it closes an element that the end tag skips, or opens one that the end tag closes without a
+// begin tag; at a begin line that may not stand under the current element it closes the
+// current element when the tag may stand under one of its ancestors, or else opens the
+// lowest allowed parent of the tag (never a form) where that parent may stand. After a
+// repair the scan starts afresh on the changed list (the state of the old scan no longer
+// matches the lines); a tag for which no line can be placed is left where it is and the scan
+// goes on. Once more than 40 repairs are made the analysis stops, so it costs at most 41
+// scans and adds at most 41 lines. The repair keeps one record per line and grows with the
+// list; its counter is 32-bit. An element left open at the end is left for the inner-HTML
+// builder, which gives it the rest of its lines.
 #pragma once
 
 #include "html/LineList.h"

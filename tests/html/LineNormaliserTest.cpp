@@ -95,6 +95,9 @@ TEST(NormaliseHTMLLines, RepairsTheDocumentStructure) {
        {"<html>", "<body>", "<table>", "<tr>", "a", "</td>", "</tr>", "</table>", "</body>", "</html>"},
        {"<html>", "<body>", "<table>", "<tr>", "<td>", "a", "</td>", "</tr>", "</table>", "</body>",
         "</html>"}},
+      {"cell end in a table without rows runs the table repair",
+       {"<html>", "<body>", "<table>", "a", "</td>", "</table>", "</body>", "</html>"},
+       {"<html>", "<body>", "<table>", "<tr>", "<td>", "a", "</td>", "</table>", "</body>", "</html>"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

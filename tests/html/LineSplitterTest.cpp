@@ -238,43 +238,107 @@ TEST(LineList, CloseLineMatchesTheDepthScan) {
   EXPECT_EQ(list.FindCloseLine(list.Count(), ttDiv), -1);
 }
 
-TEST(LineSplitter, CorpusPagesFinish) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::path(TESSEL_CORPUS_DIR) / "pages";
-  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
-  int pages = 0;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    SCOPED_TRACE(e.path().filename().string());
-    std::ifstream in(e.path(), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    ++pages;
-    rtl::TStringList lines;
-    try {
-      SplitHTMLToLines(text.str(), lines, true);
-    } catch (const rtl::Exception& x) {
-      // A comment opener inside a tag (script text written as a tag) stops the split.
-      ASSERT_EQ(x.Message.rfind("Error parsing tag:", 0), 0u) << x.Message;
-      ASSERT_GT(lines.Count(), 0);
-      EXPECT_EQ(x.Message, "Error parsing tag:" + lines.Strings(lines.Count() - 1));
-      continue;
-    }
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Splits one text and checks what every split must give: either the lines, each a whole tag
+// or a clean text run, or the one error of a tag cut short with that tag as the last line.
+void CheckSplit(const std::string& text) {
+  rtl::TStringList lines;
+  try {
+    SplitHTMLToLines(text, lines, true);
+  } catch (const rtl::Exception& x) {
+    ASSERT_EQ(x.Message.rfind("Error parsing tag:", 0), 0u) << x.Message;
     ASSERT_GT(lines.Count(), 0);
-    THTMLLineList cut;
-    detail::CutHTMLToLines(text.str(), true, cut);
-    // The structure repairs add a handful of lines, the nesting repair at most 41.
-    EXPECT_LE(lines.Count(), cut.Count() + 60);
-    for (int32_t i = 0; i < lines.Count(); ++i) {
-      const std::string& l = lines.Strings(i);
-      ASSERT_FALSE(l.empty());
-      ASSERT_EQ(l.find_first_of("\t\r\n"), std::string::npos) << l;
-      if (l[0] == '<')
-        ASSERT_EQ(l.back(), '>') << l;
-      else
-        ASSERT_EQ(l.find_first_of("<>"), std::string::npos) << l;
+    EXPECT_EQ(x.Message, "Error parsing tag:" + lines.Strings(lines.Count() - 1));
+    return;
+  }
+  THTMLLineList cut;
+  detail::CutHTMLToLines(text, true, cut);
+  // The structure repairs add a handful of lines, the nesting repair at most 41.
+  EXPECT_LE(lines.Count(), cut.Count() + 60);
+  for (int32_t i = 0; i < lines.Count(); ++i) {
+    const std::string& l = lines.Strings(i);
+    ASSERT_FALSE(l.empty());
+    ASSERT_EQ(l.find_first_of("\t\r\n"), std::string::npos) << l;
+    if (l[0] == '<')
+      ASSERT_EQ(l.back(), '>') << l;
+    else
+      ASSERT_EQ(l.find_first_of("<>"), std::string::npos) << l;
+  }
+}
+
+TEST(LineSplitter, CorpusPagesAndFragmentsFinish) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(TESSEL_CORPUS_DIR);
+  if (!fs::is_directory(root / "pages")) GTEST_SKIP() << "no corpus at " << root;
+  int files = 0;
+  for (const char* folder : {"pages", "fragments"}) {
+    if (!fs::is_directory(root / folder)) continue;
+    for (const fs::directory_entry& e : fs::directory_iterator(root / folder)) {
+      SCOPED_TRACE(e.path().string());
+      CheckSplit(ReadFile(e.path()));
+      ++files;
     }
   }
-  EXPECT_GT(pages, 0);
+  EXPECT_GT(files, 0);
+}
+
+// Every input of the malformed-markup collection (the "#data" sections).
+TEST(LineSplitter, MalformedMarkupFinishes) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(TESSEL_CORPUS_DIR) / "html5lib-tree-construction";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  int inputs = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() != ".dat") continue;
+    std::istringstream in(ReadFile(e.path()));
+    std::string line, data;
+    bool inData = false;
+    auto flush = [&] {
+      if (!inData) return;
+      SCOPED_TRACE(e.path().filename().string() + ": " + data.substr(0, 80));
+      CheckSplit(data);
+      ++inputs;
+      data.clear();
+      inData = false;
+    };
+    while (std::getline(in, line)) {
+      if (line == "#data") {
+        flush();
+        inData = true;
+      } else if (!line.empty() && line[0] == '#' && inData) {
+        flush();
+      } else if (inData) {
+        data += line + "\n";
+      }
+    }
+    flush();
+  }
+  EXPECT_GT(inputs, 0);
+}
+
+// Small texts from the characters the splitter cares about, in every mix.
+TEST(LineSplitter, HostileTextsFinish) {
+  const char* pieces[] = {"<", ">", "/", "!--", "-->", "\"", "'", " ", "\t", "\r\n", "\n",
+                          "p", "td", "tr", "table", "body", "html", "head", "title", "b", "form",
+                          "x", "=", "</", "/>", "<!--"};
+  uint32_t seed = 12345;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int n = 1 + round % 40;
+    for (int k = 0; k < n; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+    }
+    SCOPED_TRACE(text);
+    CheckSplit(text);
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace

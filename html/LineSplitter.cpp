@@ -1,5 +1,6 @@
 #include "html/LineSplitter.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -72,6 +73,36 @@ void LineCutter::Run() {
   std::string& w = text_;
   const size_t n = w.size();
   for (size_t k = 0; k < n; ++k) {
+    // Runs of characters that change no state are taken in one step: the inside of a
+    // comment up to its "-->", text up to the next "<", and the inside of a tag up to the
+    // next character that can end a tag, open a comment or open or close a quote.
+    if (inComment) {
+      const size_t close = w.find("-->", k >= 3 ? k - 3 : 0);
+      if (close == std::string::npos) break;
+      if (close + 3 > k) {
+        inTag = false;
+        inQuote = false;
+        k = close + 3 - 1;
+        continue;
+      }
+    } else if (!inTag) {
+      if (w[k] != '<') {
+        const size_t next = std::min(w.find('<', k), n);
+        run_.append(w, k, next - k);
+        EmitTag();
+        k = next - 1;
+        continue;
+      }
+    } else if (k >= 1 && w[k - 1] != '>') {
+      const size_t next = std::min(w.find_first_of(inQuote ? "<\"'" : "<>\"'", k), n);
+      if (next > k) {
+        tag_.append(w, k, next - k);
+        EmitRun();
+        k = next - 1;
+        continue;
+      }
+    }
+
     const char c = w[k];
     // A comment ends behind its "-->"; a new one may open at that very character, so that
     // comments standing back to back all vanish.

@@ -40,7 +40,7 @@ void SplitHTMLToLines(std::string_view html, rtl::TStrings& lines, bool compact)
 
 // True when line is a tag line; then tagNo and isEnd are set and attrs, when given, receives
 // the attribute pieces. A text line leaves every output as it was.
-bool ParseTagLine(std::string_view line, THTMLTagType& tagNo, bool& isEnd, rtl::TStrings* attrs);
+[[nodiscard]] bool ParseTagLine(std::string_view line, THTMLTagType& tagNo, bool& isEnd, rtl::TStrings* attrs);
 
 namespace detail {
 // The splitter without the normaliser: lines receives the cut lines (on "Error parsing tag:"

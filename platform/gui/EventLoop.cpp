@@ -71,10 +71,7 @@ void PumpProc(rtl::TMessage& message) {
   QueuePump();
 }
 
-bool HasScreen() {
-  QString platform = QGuiApplication::platformName();
-  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
+using detail::HasScreen;
 
 void ShowBox(std::string_view text, QMessageBox::Icon icon) {
   InitializeGui();
@@ -158,6 +155,12 @@ void DeliverEvent(rtl::TObject* sender, const std::function<void()>& handler) {
     rtl::Application->HandleException(sender);
   }
   if (rtl::Application->Terminated()) QuitLoop();
+}
+
+bool HasScreen() {
+  InitializeGui();
+  QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
 void FormDestroyed(TForm* form) {

@@ -67,6 +67,9 @@ template <class W, class... A>
   return new W(std::forward<A>(args)...);
 }
 
+// Whether Qt shows windows on a screen (not the offscreen or minimal platform).
+[[nodiscard]] bool HasScreen();
+
 // Called by a form that goes: it is no longer the loop's main form.
 void FormDestroyed(TForm* form);
 

@@ -58,7 +58,7 @@ TForm::~TForm() {
 
 void TForm::Show() {
   SetVisible(true);
-  if (GetParent() == nullptr) {
+  if (GetParent() == nullptr && detail::HasScreen()) {
     window_->raise();
     window_->activateWindow();
   }

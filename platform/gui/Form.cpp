@@ -91,7 +91,12 @@ void TForm::ApplyGeometry() {
     return;
   }
   window_->setGeometry(GetLeft(), GetTop(), GetWidth(), GetHeight());
-  window_->setVisible(GetVisible());
+  window_->setVisible(GetVisible() && !InState(rtl::csLoading));
+}
+
+void TForm::Loaded() {
+  TWinControl::Loaded();
+  ApplyGeometry();
 }
 
 }  // namespace gui

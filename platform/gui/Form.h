@@ -4,7 +4,8 @@
 // form open. For the form that RunApplication runs, any other action ends the loop; any other
 // form hides (caHide, caFree) or is minimised (caMinimize). The form is freed by its owner
 // either way. The window's size is its client area, so Width and ClientWidth (Height and
-// ClientHeight) are the same. A new form is hidden (Visible False).
+// ClientHeight) are the same. A new form is hidden (Visible False); one being read shows only
+// when it has been read whole.
 // Main thread only.
 #pragma once
 
@@ -39,6 +40,8 @@ public:
 
   // Controls first, then the components without a parent.
   void GetChildren(const rtl::TGetChildProc& proc, TComponent* root) override;
+  // A form read as visible shows once it is read whole.
+  void Loaded() override;
 
   TCloseEvent OnClose;
 

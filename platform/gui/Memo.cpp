@@ -1,5 +1,6 @@
 #include "platform/gui/Memo.h"
 
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -29,7 +30,8 @@ bool HasLineBreak(std::string_view s) { return s.find_first_of(std::string_view(
 class TMemoStrings : public rtl::TStrings {
 public:
   explicit TMemoStrings(QPlainTextEdit* edit) : edit_(edit) {
-    QObject::connect(edit_, &QPlainTextEdit::textChanged, [this] {
+    // Tied to the list's own object, so the list hears nothing once it is gone.
+    QObject::connect(edit_, &QPlainTextEdit::textChanged, &context_, [this] {
       if (!editing_) valid_ = false;
     });
   }
@@ -145,6 +147,7 @@ private:
   }
 
   QPlainTextEdit* edit_;
+  QObject context_;
   mutable std::vector<std::string> lines_;
   mutable bool valid_ = false;
   bool editing_ = false;

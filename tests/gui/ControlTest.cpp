@@ -2,6 +2,7 @@
 // change that moves space around, parents that change or go first.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <memory>
 
@@ -139,6 +140,19 @@ TEST_F(ControlTest, ParentFreedFirstLeavesItsChildrenWhole) {
   // The children are still the form's to free, with their widgets.
   child->SetCaption("still here");
   EXPECT_EQ(form->ComponentCount(), 2);
+}
+
+TEST_F(ControlTest, WindowResizedFromOutsideAlignsAgain) {
+  TPanel* top = Add(alTop, 10, 50);
+  TPanel* client = Add(alClient, 10, 10);
+  form->Show();
+  form->Widget()->resize(640, 480);  // as the user drags the window's edge
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->GetWidth(), 640);
+  EXPECT_EQ(form->GetHeight(), 480);
+  EXPECT_EQ(BoundsOf(*top), (TBounds{0, 0, 640, 50}));
+  EXPECT_EQ(BoundsOf(*client), (TBounds{0, 50, 640, 430}));
+  EXPECT_EQ(client->Widget()->geometry(), QRect(0, 50, 640, 430));
 }
 
 TEST_F(ControlTest, ShownFormShowsItsChildrenButNotHiddenOnes) {

@@ -134,6 +134,24 @@ TEST(RegistrationTest, FailedReadFreesEveryControlItMade) {
   EXPECT_THROW((void)rtl::ReadComponentFromText(badAlign), rtl::EReadError);
 }
 
+TEST(RegistrationTest, FormReadAsVisibleShowsWithItsControlsInPlace) {
+  auto form = guitest::ReadForm(
+      "object Form1: TGuiForm\r\n"
+      "  Width = 300\r\n"
+      "  Height = 200\r\n"
+      "  Visible = True\r\n"
+      "  object Memo1: TMemo\r\n"
+      "    Align = alClient\r\n"
+      "  end\r\n"
+      "end\r\n");
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->Widget()->isVisible());
+  auto* memo = Find<TMemo>(*form, "Memo1");
+  EXPECT_TRUE(memo->Widget()->isVisible());
+  EXPECT_EQ(memo->Widget()->geometry(), QRect(0, 0, 300, 200));
+  EXPECT_NE(rtl::WriteComponentText(*form).find("Visible = True"), std::string::npos);
+}
+
 TEST(RegistrationTest, NewControlsAreLabelledWithTheirNames) {
   guitest::SetUpGui();
   TForm form(nullptr);

@@ -49,3 +49,45 @@ inline const std::string kAgentRegistry =
     "User Agent=Tessel Agent/2.0\r\n";
 
 }  // namespace inet::testing
+
+#include "inet/InternetConnection.h"
+#include "inet/InternetRequest.h"
+#include "inet/WinInetErrors.h"
+
+namespace inet::testing {
+
+// A request that opens and closes a plain GET handle on its connection, standing in for the
+// concrete request in tests of the request base.
+class TTestRequest : public TCustomInternetRequest {
+ public:
+  using TCustomInternetRequest::TCustomInternetRequest;
+  const char* ClassName() const override { return "TTestRequest"; }
+  void Open() override {
+    rtl::TStringList accept;
+    HINTERNET handle = INETApi().HttpOpenRequest(GetConnection()->GetHandle(), "GET", GetObjectName() + GetExtraInfo(),
+                                                 "HTTP/1.1", "", &accept, 0, WindowHandle());
+    if (handle == nullptr) RaiseWinInetError();
+    SetHandle(handle);
+  }
+  void Close() override {
+    (void)INETApi().CloseHandle(GetHandle());
+    SetHandle(nullptr);
+  }
+  ~TTestRequest() override {
+    Destroying();
+    if (GetActive()) Close();
+  }
+};
+
+// The message of the exception fn raises; "" when it raises none.
+template <class F>
+std::string MessageOf(F&& fn) {
+  try {
+    fn();
+  } catch (const rtl::Exception& e) {
+    return e.Message;
+  }
+  return std::string();
+}
+
+}  // namespace inet::testing

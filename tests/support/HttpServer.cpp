@@ -29,6 +29,7 @@ HttpServer::~HttpServer() {
 void HttpServer::Start() {
   server_->set_keep_alive_max_count(10000);
   server_->set_keep_alive_timeout(30);
+  server_->set_tcp_nodelay(true);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("the test server cannot bind to 127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });

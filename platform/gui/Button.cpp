@@ -14,7 +14,6 @@ TButton::TButton(TComponent* owner) : TWinControl(owner, detail::NewWidget<QPush
 }
 
 void TButton::Click() {
-  detail::THandlerScope scope;
   if (OnClick) OnClick(this);
 }
 

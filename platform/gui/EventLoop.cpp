@@ -11,25 +11,17 @@
 #include "platform/gui/QtText.h"
 #include "platform/gui/Registration.h"
 #include "platform/rtl/Application.h"
-#include "platform/rtl/MessageWindow.h"
 
 namespace gui {
 
 namespace {
-
-// The message that lets Application->ProcessMessages reach Qt's events while a handler runs.
-// It is private to the pump window.
-constexpr uint32_t WM_PUMP_QT_EVENTS = rtl::WM_USER + 1;
 
 int gDefaultArgc = 1;
 char gDefaultName[] = "tessel";
 char* gDefaultArgv[] = {gDefaultName, nullptr};
 
 QApplication* gApp = nullptr;  // never freed: widgets may live until the program ends
-rtl::HWND gPump = 0;
 std::atomic<bool> gWakePending{false};
-int gHandlerDepth = 0;
-bool gPumpQueued = false;
 TForm* gMainForm = nullptr;
 bool gLoopRunning = false;
 bool gQuitRequested = false;
@@ -51,25 +43,9 @@ void WakeLoop() {
       Qt::QueuedConnection);
 }
 
-// Keeps one pump message waiting in the main thread's queue for as long as a handler runs, so
-// that every Application->ProcessMessages() made in it handles the message and with it Qt's
-// events. The message is posted again only after those events are done: a call of
-// ProcessMessages does Qt's events once, however deep handlers nest.
-void QueuePump() {
-  if (gHandlerDepth == 0 || gPumpQueued || gPump == 0) return;
-  gPumpQueued = rtl::PostMessage(gPump, WM_PUMP_QT_EVENTS, 0, 0);
-}
-
-void PumpProc(rtl::TMessage& message) {
-  if (message.Msg != WM_PUMP_QT_EVENTS) {
-    message.Result = rtl::DefWindowProc(gPump, message.Msg, message.WParam, message.LParam);
-    return;
-  }
-  gPumpQueued = false;
-  if (gHandlerDepth == 0) return;
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  QueuePump();
-}
+// Application->ProcessMessages() made on the main thread (a progress handler's, for one) also
+// handles Qt's pending events through this pump.
+void PumpQtEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 using detail::HasScreen;
 
@@ -99,7 +75,7 @@ void InitializeGui(int& argc, char** argv) {
   // The main form's closing ends the loop, not the last window's.
   QApplication::setQuitOnLastWindowClosed(false);
   RegisterControls();
-  gPump = rtl::AllocateHWnd(PumpProc);
+  rtl::Application->SetEventPump(PumpQtEvents);
   rtl::Application->SetWakeUpHook(WakeLoop);
 }
 
@@ -140,16 +116,8 @@ void ShowMessage(std::string_view text) { ShowBox(text, QMessageBox::NoIcon); }
 
 namespace detail {
 
-THandlerScope::THandlerScope() {
-  ++gHandlerDepth;
-  QueuePump();
-}
-
-THandlerScope::~THandlerScope() { --gHandlerDepth; }
-
 void DeliverEvent(rtl::TObject* sender, const std::function<void()>& handler) {
   try {
-    THandlerScope scope;
     handler();
   } catch (...) {
     rtl::Application->HandleException(sender);

@@ -6,10 +6,10 @@
 // application object's wake-up hook: a message queued for the main thread by any thread wakes
 // the loop, which handles it through Application->ProcessMessages.
 //
-// While an event handler of a control runs (a click, a close), Application->ProcessMessages()
-// also dispatches Qt's pending events, so a handler that works for a long time and calls it
-// on every progress report keeps the window painted and responsive. Other clicks can then
-// arrive before the handler returns; their handlers run inside it.
+// Application->ProcessMessages() on the main thread also dispatches Qt's pending events (the
+// application object's event pump), so a handler that works for a long time and calls it on
+// every progress report keeps the window painted and responsive. Other clicks can then arrive
+// before the handler returns; their handlers run inside it.
 //
 // An exception that leaves a handler called by the loop goes to Application->HandleException
 // and the loop goes on. RunApplication, unless Qt runs without a screen (the offscreen and
@@ -46,16 +46,7 @@ void ShowMessage(std::string_view text);
 
 namespace detail {
 
-// Marks a control's event as running for as long as it lives (see ProcessMessages above).
-class THandlerScope {
-public:
-  THandlerScope();
-  ~THandlerScope();
-  THandlerScope(const THandlerScope&) = delete;
-  THandlerScope& operator=(const THandlerScope&) = delete;
-};
-
-// Calls handler for an event that the loop delivers: inside a handler scope, with an escaping
+// Calls handler for an event that the loop delivers, with an escaping
 // exception shown through Application->HandleException(sender), and ending the loop
 // afterwards if the handler asked the application to terminate.
 void DeliverEvent(rtl::TObject* sender, const std::function<void()>& handler);

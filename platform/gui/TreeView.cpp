@@ -182,7 +182,6 @@ void TTreeView::SetSelected(TTreeNode* node) {
 }
 
 void TTreeView::Click() {
-  detail::THandlerScope scope;
   if (OnClick) OnClick(this);
 }
 

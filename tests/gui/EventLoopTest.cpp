@@ -62,12 +62,10 @@ TEST_F(EventLoopTest, ProcessMessagesInAHandlerDispatchesQtEventsAndNestedClicks
   // Once no handler runs, nothing keeps the queue busy: the loop settles.
   for (int i = 0; i < 5 && rtl::ThreadMessagesWaiting(); ++i) QCoreApplication::processEvents();
   EXPECT_FALSE(rtl::ThreadMessagesWaiting());
-  // Outside handlers ProcessMessages handles the application's messages only.
+  // Outside handlers ProcessMessages handles Qt's pending events as well.
   bool queuedRan = false;
   QMetaObject::invokeMethod(qApp, [&] { queuedRan = true; }, Qt::QueuedConnection);
   rtl::Application->ProcessMessages();
-  EXPECT_FALSE(queuedRan);
-  QCoreApplication::processEvents();
   EXPECT_TRUE(queuedRan);
 }
 

@@ -47,6 +47,11 @@ THTMLParser::THTMLParser(std::string_view source, bool dumpSource, THTMLDocument
   Lines.SetText(source);
   try {
     RunPhase("inital SGML Parsing", &THTMLParser::Tokenize);
+    RunPhase("SGML Tag Prop Calc", &THTMLParser::CalcTagProperties);
+    RunPhase("SGML Tag Matching", &THTMLParser::MatchTags);
+    RunPhase("SGML Tree Building and Err Fixing", &THTMLParser::BuildTree);
+    RunPhase("HTML min Requirements Control", &THTMLParser::CheckMinRequirements);
+    RunPhase("Missing HTML tags Fixing", &THTMLParser::FixMissingTags);
   } catch (...) {
     DestroyTags();
     throw;

@@ -103,6 +103,9 @@ void THTMLDocument::SetBaseHref(const std::string& url) {
       return;
     }
   }
+  std::string line = "<base href=\"";
+  line.append(url).append("\">");
+  (void)header->CreateChildFromText(line);
 }
 
 std::string THTMLDocument::GetURL() const { return "http://"; }

@@ -181,6 +181,8 @@ private:
   bool closeEmptyTags_ = false;
   bool loading_ = false;
   std::vector<THTMLElement*> innerHTMLRunning_;
+  // Join serial at which the outermost running inner-HTML change started.
+  uint64_t innerHTMLFloor_ = 0;
 };
 
 }  // namespace html

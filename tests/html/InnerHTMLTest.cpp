@@ -200,3 +200,24 @@ TEST(InnerHTMLTest, BaseHrefAddsABaseToAHeadWithoutOne) {
 
 }  // namespace
 }  // namespace html
+
+namespace html {
+namespace {
+
+// An iframe made by an inner-HTML change owns its inner document from its construction; the
+// change still goes on into it (its inner HTML replaces that document), and a second change
+// frees the iframe cleanly.
+TEST(InnerHTMLTest, AnIframeBuiltFromLinesKeepsItsInnerDocument) {
+  auto doc = testing::NewDocument();
+  auto* div = Create<THTMLDiv>(doc.get(), doc->ChildNodes.get());
+  div->SetInnerHTML("<iframe src=\"a.html\">text</iframe>");
+  const std::string tree = DumpTree(div, false);
+  SCOPED_TRACE(tree);
+  EXPECT_NE(tree.find("THTMLIFrame"), std::string::npos);
+  EXPECT_NE(tree.find("  THTMLIFrame\n   THTMLPlainText \"text\""), std::string::npos);
+  div->SetInnerHTML("<p>again</p>");
+  EXPECT_EQ(DumpTree(div, false).find("THTMLIFrame"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace html

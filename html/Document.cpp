@@ -103,6 +103,9 @@ void THTMLDocument::SetBaseHref(const std::string& url) {
       return;
     }
   }
+  std::string line = "<base href=\"";
+  line.append(url).append("\">");
+  (void)header->CreateChildFromText(line);
 }
 
 std::string THTMLDocument::GetURL() const { return "http://"; }
@@ -127,14 +130,16 @@ THTMLDocument::TBusyGuard::TBusyGuard(THTMLDocument& document, THTMLElement& ele
     : document_(document), element_(&element) {
   bool refuse = document.loading_;
   if (!refuse && !document.innerHTMLRunning_.empty()) {
-    // A nested change may only build under an element that is new: one that runs a change
-    // itself, or has children, may be in use by the running change.
-    refuse = element.GetChildCount() > 0;
+    // A nested change may only rebuild an element that the running change made itself (its
+    // children, an iframe's inner document for one, are new too) and that is not running a
+    // change of its own; an older element with children may be in use by the running change.
+    refuse = element.GetChildCount() > 0 && element.JoinSerial() <= document.innerHTMLFloor_;
     for (THTMLElement* running : document.innerHTMLRunning_)
       if (running == &element) refuse = true;
   }
   if (refuse)
     throw rtl::Exception("SetInnerHTML refused: the document is already being loaded, parsed or changed");
+  if (document.innerHTMLRunning_.empty()) document.innerHTMLFloor_ = detail::CurrentJoinSerial();
   document.innerHTMLRunning_.push_back(&element);
 }
 

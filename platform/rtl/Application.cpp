@@ -27,7 +27,20 @@ std::thread::id TApplication::MainThreadID() const {
   return mainThread_;
 }
 
-void TApplication::ProcessMessages() { (void)ProcessThreadMessages(); }
+void TApplication::ProcessMessages() {
+  (void)ProcessThreadMessages();
+  if (!pump_ || pumping_ || std::this_thread::get_id() != MainThreadID()) return;
+  pumping_ = true;
+  try {
+    pump_();
+  } catch (...) {
+    pumping_ = false;
+    throw;
+  }
+  pumping_ = false;
+}
+
+void TApplication::SetEventPump(std::function<void()> pump) { pump_ = std::move(pump); }
 
 void TApplication::HandleException(TObject* sender) {
   (void)sender;

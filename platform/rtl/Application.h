@@ -31,8 +31,12 @@ public:
   void Initialize();
   [[nodiscard]] std::thread::id MainThreadID() const;
 
-  // Handles every message waiting for the calling thread (see MessageWindow.h).
+  // Handles every message waiting for the calling thread (see MessageWindow.h); on the main
+  // thread it then runs the event pump once, so that a GUI toolkit's pending events are
+  // handled too (a pump that is already running is not entered again).
   void ProcessMessages();
+  // The pump is called on the main thread by ProcessMessages; an empty pump removes it.
+  void SetEventPump(std::function<void()> pump);
 
   // Called inside a catch block: shows the caught exception's message through the shower;
   // the silent abort (EAbort) shows nothing. sender is the object that caught it, if any.
@@ -58,6 +62,8 @@ private:
   std::thread::id mainThread_;
   TShowExceptionProc shower_;
   std::function<void()> wakeUp_;
+  std::function<void()> pump_;
+  bool pumping_ = false;
   std::atomic<bool> terminated_{false};
 };
 

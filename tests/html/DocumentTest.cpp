@@ -165,7 +165,7 @@ TEST(DocumentTest, BusyDocumentRefusesASecondLoadOrInnerHTMLChange) {
       div->SetInnerHTML("<p>");
       ADD_FAILURE() << "no refusal";
     } catch (const rtl::Exception& e) {
-      EXPECT_EQ(e.Message, "SetInnerHTML refused: the document is already being loaded, parsed or changed");
+      EXPECT_EQ(e.Message, "A load or parse is already running on this document");
     }
     EXPECT_TRUE(childRef);
   }
@@ -181,7 +181,7 @@ TEST(DocumentTest, BusyDocumentRefusesASecondLoadOrInnerHTMLChange) {
   }
   div->SetInnerHTML("new");
   EXPECT_FALSE(childRef);
-  EXPECT_EQ(div->GetChildCount(), 0);
+  EXPECT_EQ(div->GetChildCount(), 1);  // the text run "new"
   EXPECT_EQ(div->InnerHTMLText, "new");
   EXPECT_FALSE(doc->IsBusy());
 }

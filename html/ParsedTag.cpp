@@ -323,32 +323,7 @@ void THTMLParsedTag::MoveTo(int32_t newIndex) {
   }
 }
 
-bool THTMLParsedTag::IsLineBreakTag() const { return LineBreakTags.Contains(EffectiveTagType()); }
 
-namespace {
-
-// The types that stand anywhere: line breaks, comments, numbers outside the table and the
-// types that have no allowed parents.
-const std::array<bool, 256>& ValidAnywhere() {
-  static const std::array<bool, 256> valid = [] {
-    std::array<bool, 256> v{};
-    for (unsigned t = 0; t < v.size(); ++t)
-      v[t] = t >= HTMLTagCount || t == ttComment || LineBreakTags.Contains(t) ||
-             AllowedParents[t].Empty();
-    return v;
-  }();
-  return valid;
-}
-
-}  // namespace
-
-bool THTMLParsedTag::IsValidPosition() const {
-  const THTMLTagType t = EffectiveTagType();
-  if (ValidAnywhere()[t]) return true;
-  if (!parent_) return t == ttHtml;
-  const THTMLTagType p = parent_->EffectiveTagType();
-  return p == ttScript || AllowedParents[t].Contains(p);
-}
 
 void THTMLParsedTag::CalcParentChain() {
   if (!IsTag()) return;

@@ -231,6 +231,18 @@ inline THTMLTagType THTMLParsedTag::EffectiveTagType() const {
   return TagType;
 }
 
+inline bool THTMLParsedTag::IsLineBreakTag() const {
+  return LineBreakTags.Contains(EffectiveTagType());
+}
+
+inline bool THTMLParsedTag::IsValidPosition() const {
+  const THTMLTagType t = EffectiveTagType();
+  if (ValidAnywhere[t]) return true;
+  if (!parent_) return t == ttHtml;
+  const THTMLTagType p = parent_->EffectiveTagType();
+  return p == ttScript || AllowedParents[t].Contains(p);
+}
+
 // Length (1 to 3) of the shortest chain of types that fits between a parent of parentType and
 // a child of childType, written to path nearest the child first; 0 when the child may stand
 // there; -1 when no chain exists. bestDepth (in-out) bounds the search; the answer for depth

@@ -189,6 +189,14 @@ const std::unordered_map<std::string_view, char>& EntityMap() {
 constinit const THTMLTagRules AllowedParents = MakeAllowedParents();
 constinit const THTMLTagRules AllowedChildren = MakeAllowedChildren();
 constinit const THTMLTagRules PreferredParents = MakePreferredParents();
+constinit const std::array<bool, 256> ValidAnywhere = [] {
+  constexpr THTMLTagRules parents = MakeAllowedParents();
+  std::array<bool, 256> valid{};
+  for (unsigned t = 0; t < valid.size(); ++t)
+    valid[t] = t >= HTMLTagCount || t == ttComment || LineBreakTags.Contains(t) ||
+               parents[t].Empty();
+  return valid;
+}();
 
 const std::array<std::string, 256> NumericEntities = MakeNumericEntities();
 const std::array<std::string, 256> NamedEntities = MakeNamedEntities();

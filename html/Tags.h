@@ -266,6 +266,10 @@ using THTMLTagRules = std::array<THTMLTagSet, HTMLTagCount>;
 extern const THTMLTagRules AllowedParents;
 extern const THTMLTagRules AllowedChildren;
 extern const THTMLTagRules PreferredParents;
+// ValidAnywhere[t]: a tag of number t (any byte value) is in a valid position under every
+// parent and under none: line breaks, comments, numbers outside the table and the types with
+// an empty AllowedParents entry.
+extern const std::array<bool, 256> ValidAnywhere;
 
 // Entity tables indexed by character code: NumericEntities[i] is "&#" i ";" with at least two
 // digits; NamedEntities[i] is the entity name of i ("&amp;", "&nbsp;" .. "&yuml;") or the

@@ -144,6 +144,19 @@ private:
     EmitIfText();
     state_ = 3;
   }
+  // Inside a quoted value only a quote and CR (a new line) change anything: moves to just
+  // before the next of them (or the end), keeping Column in step.
+  void SkipQuoted() {
+    const size_t n = text_.size();
+    size_t end = pos_ + 1;
+    while (end < n) {
+      const uint8_t cls = kClasses[static_cast<unsigned char>(text_[end])];
+      if (cls == kQuote || cls == kCR) break;
+      ++end;
+    }
+    column_ += int32_t(end - pos_ - 1);
+    pos_ = end - 1;
+  }
   // Moves to just before the next character of stops (or the end), keeping Column in step.
   void SkipTo(const char* stops) {
     const size_t next = text_.find_first_of(stops, pos_ + 1);
@@ -215,6 +228,9 @@ void TTokenizer::Run() {
             pos_ = end - 1;
             break;
           }
+          case 6:
+            if (quote_ != kNoQuote) SkipQuoted();
+            break;
           case 3: case 9: NameStart(); break;
           case 5: AttrStart(); break;
           case 7: ValueStart(c); break;

@@ -132,6 +132,7 @@ void THTMLParser::CreateParsedTag(std::string_view text, size_t nameStart, size_
   tag->TagType = type;
   if (tokenLength > 0) tag->AssignTagText(std::string(text.substr(tagStart, tokenLength)));
   tag->UpdateKindFlags();
+  tag->Attributes.SetCapacity(int32_t(attributes.size()));
   for (std::string& a : attributes) tag->Attributes.Add(std::move(a));
   attributes.clear();
   TagTexts.Add(tag->GetTagText());

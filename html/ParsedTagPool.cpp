@@ -11,7 +11,7 @@ namespace html::detail {
 
 namespace {
 
-constexpr size_t kMaxBlockSlots = 256;
+constexpr size_t kMaxBlockSlots = 64;
 
 // Under the address sanitizer, memory that holds no live tag is marked unusable, so that a
 // use of a destroyed tag is caught as it is with the general heap.

@@ -40,7 +40,7 @@ private:
   void Grow();
 
   size_t slotSize_;
-  size_t nextBlockSlots_ = 64;
+  size_t nextBlockSlots_ = 8;
   struct TBlock {
     std::unique_ptr<std::byte[]> memory;
     size_t size;

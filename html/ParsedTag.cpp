@@ -113,12 +113,13 @@ void THTMLParsedTagCollection::RemoveMarked() {
 
 void THTMLParsedTagChildren::Rebuild() const {
   if (indexValid_) return;
-  index_.clear();
-  index_.reserve(size_t(count_));
+  if (!index_) index_ = std::make_unique<std::vector<THTMLParsedTag*>>();
+  index_->clear();
+  index_->reserve(size_t(count_));
   int32_t i = 0;
   for (THTMLParsedTag* t = first_; t; t = t->nextSibling_) {
     t->childIndex_ = i++;
-    index_.push_back(t);
+    index_->push_back(t);
   }
   indexValid_ = true;
 }
@@ -126,7 +127,7 @@ void THTMLParsedTagChildren::Rebuild() const {
 THTMLParsedTag* THTMLParsedTagChildren::GetItem(int32_t index) const {
   if (index < 0 || index >= count_) rtl::RaiseListIndexError(index);
   Rebuild();
-  return index_[size_t(index)];
+  return (*index_)[size_t(index)];
 }
 
 int32_t THTMLParsedTagChildren::IndexOf(const THTMLParsedTag* tag) const {
@@ -141,7 +142,7 @@ int32_t THTMLParsedTagChildren::Add(THTMLParsedTag* tag) {
   (last_ ? last_->nextSibling_ : first_) = tag;
   last_ = tag;
   tag->childIndex_ = count_;
-  if (indexValid_) index_.push_back(tag);
+  if (indexValid_) index_->push_back(tag);
   return count_++;
 }
 
@@ -168,8 +169,8 @@ void THTMLParsedTagChildren::Unlink(THTMLParsedTag* tag) {
   (tag->nextSibling_ ? tag->nextSibling_->prevSibling_ : last_) = tag->prevSibling_;
   tag->prevSibling_ = tag->nextSibling_ = nullptr;
   --count_;
-  if (indexValid_ && !index_.empty() && index_.back() == tag && tag->childIndex_ == count_)
-    index_.pop_back();
+  if (indexValid_ && !index_->empty() && index_->back() == tag && tag->childIndex_ == count_)
+    index_->pop_back();
   else
     indexValid_ = false;
 }
@@ -190,8 +191,8 @@ void THTMLParsedTagChildren::DetachAll(std::vector<THTMLParsedTag*>& out) {
   }
   first_ = last_ = nullptr;
   count_ = 0;
-  index_.clear();
-  indexValid_ = true;
+  if (index_) index_->clear();
+  indexValid_ = index_ != nullptr;
 }
 
 // --- THTMLParsedTag -------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,8 +107,10 @@ private:
   THTMLParsedTag* first_ = nullptr;
   THTMLParsedTag* last_ = nullptr;
   int32_t count_ = 0;
-  mutable std::vector<THTMLParsedTag*> index_;
-  mutable bool indexValid_ = true;
+  // The positions, made on the first positional access and kept while only appends and
+  // removals at the end follow.
+  mutable bool indexValid_ = false;
+  mutable std::unique_ptr<std::vector<THTMLParsedTag*>> index_;
 };
 
 class THTMLParsedTag : public rtl::TObject {

@@ -4,11 +4,6 @@ namespace html::detail {
 
 // --- TTagStack ------------------------------------------------------------------------------
 
-void TTagStack::Push(THTMLParsedTag* tag) {
-  items_.push_back(tag);
-  ++(tag->PhaseLinks.*counter_);
-}
-
 void TTagStack::Remove(THTMLParsedTag* tag) {
   if (!Holds(tag)) return;
   uint32_t& count = tag->PhaseLinks.*counter_;
@@ -67,10 +62,6 @@ void TBeginLists::Add(THTMLTagType type, THTMLParsedTag* tag, bool trackWaiting)
     (waitingLast_ ? waitingLast_->PhaseLinks.NextWaiting : waitingFirst_) = tag;
     waitingLast_ = tag;
   }
-}
-
-void TBeginLists::Remove(THTMLTagType type, THTMLParsedTag* tag) {
-  if (tag && tag->PhaseLinks.BeginList == type) Unlink(tag);
 }
 
 void TBeginLists::Forget(THTMLParsedTag* tag) {

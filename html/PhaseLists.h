@@ -32,7 +32,10 @@ public:
   [[nodiscard]] THTMLParsedTag* Below(int32_t depth) const {
     return depth < Count() ? items_[items_.size() - 1 - size_t(depth)] : nullptr;
   }
-  void Push(THTMLParsedTag* tag);
+  void Push(THTMLParsedTag* tag) {
+    items_.push_back(tag);
+    ++(tag->PhaseLinks.*counter_);
+  }
   // Takes out the first occurrence of tag; nothing when the stack does not hold it.
   void Remove(THTMLParsedTag* tag);
   // Takes out every occurrence of tag.
@@ -58,7 +61,9 @@ public:
   // list when `trackWaiting` is given.
   void Add(THTMLTagType type, THTMLParsedTag* tag, bool trackWaiting);
   // Takes tag out of the list of type; nothing when it is not in that list.
-  void Remove(THTMLTagType type, THTMLParsedTag* tag);
+  void Remove(THTMLTagType type, THTMLParsedTag* tag) {
+    if (tag && tag->PhaseLinks.BeginList == type) Unlink(tag);
+  }
   // Takes tag out of whatever list it is in.
   void Forget(THTMLParsedTag* tag);
   [[nodiscard]] THTMLParsedTag* LastWaiting() const { return waitingLast_; }

@@ -172,21 +172,25 @@ void TCustomInternetConnection::StoreCookies(const std::string& Url, const rtl::
 THTTPCookieHandlingTypes TCustomInternetConnection::GetopCookieHandling() const { return FopCookieHandling; }
 void TCustomInternetConnection::SetopCookieHandling(THTTPCookieHandlingTypes Value) { FopCookieHandling = Value; }
 
+// The list keeps each request as its component base, so that a request being destroyed can be
+// found by the address its notification gives, after its own parts are gone.
 TCustomInternetRequest* TCustomInternetConnection::GetRequest(int32_t Index) const {
-  return static_cast<TCustomInternetRequest*>(FRequests->Items(Index));
+  return static_cast<TCustomInternetRequest*>(static_cast<rtl::TComponent*>(FRequests->Items(Index)));
 }
 
 void TCustomInternetConnection::PutRequest(int32_t Index, TCustomInternetRequest* Request) {
-  FRequests->SetItems(Index, Request);
+  FRequests->SetItems(Index, static_cast<rtl::TComponent*>(Request));
   if (Request != nullptr) FreeNotification(Request);
 }
 
 int32_t TCustomInternetConnection::AddRequest(TCustomInternetRequest* Request) {
   if (Request != nullptr) FreeNotification(Request);
-  return FRequests->Add(Request);
+  return FRequests->Add(static_cast<rtl::TComponent*>(Request));
 }
 
-int32_t TCustomInternetConnection::RemoveRequest(TCustomInternetRequest* Request) { return FRequests->Remove(Request); }
+int32_t TCustomInternetConnection::RemoveRequest(TCustomInternetRequest* Request) {
+  return FRequests->Remove(static_cast<rtl::TComponent*>(Request));
+}
 int32_t TCustomInternetConnection::GetRequestCount() const { return FRequests->Count(); }
 
 void TCustomInternetConnection::Connect() {
@@ -237,9 +241,7 @@ void TCustomInternetConnection::Disconnect() {
 void TCustomInternetConnection::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
   TCustomInternetComponent::Notification(AComponent, Operation);
   if (Operation != rtl::opRemove || FRequests == nullptr) return;
-  if (auto* request = dynamic_cast<TCustomInternetRequest*>(AComponent)) {
-    while (FRequests->Remove(request) >= 0) {
-    }
+  while (FRequests->Remove(AComponent) >= 0) {
   }
 }
 

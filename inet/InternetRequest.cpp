@@ -18,6 +18,7 @@ TCustomInternetRequest::~TCustomInternetRequest() {
   Destroying();
   if (FConnection != nullptr) RemoveFreeNotification(FConnection);
   FConnection = nullptr;
+  FConnectionLink = nullptr;
 }
 
 bool TCustomInternetRequest::GetActive() const { return GetHandle() != nullptr; }
@@ -34,6 +35,7 @@ void TCustomInternetRequest::SetConnection(TCustomInternetConnection* Value) {
   if (Value == FConnection) return;
   if (FConnection != nullptr) RemoveFreeNotification(FConnection);
   FConnection = Value;
+  FConnectionLink = Value;
   if (FConnection != nullptr) FreeNotification(FConnection);
 }
 
@@ -144,9 +146,10 @@ void TCustomInternetRequest::Loaded() {
 
 void TCustomInternetRequest::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {
   TCustomInternetComponent::Notification(AComponent, Operation);
-  if (Operation == rtl::opRemove && FConnection != nullptr &&
-      AComponent == static_cast<rtl::TComponent*>(FConnection))
+  if (Operation == rtl::opRemove && FConnectionLink != nullptr && AComponent == FConnectionLink) {
     FConnection = nullptr;
+    FConnectionLink = nullptr;
+  }
 }
 
 bool TCustomInternetRequest::IsURLStored() {

@@ -74,6 +74,9 @@ protected:
   [[nodiscard]] bool IsURLStored();
 
   TCustomInternetConnection* FConnection = nullptr;  // not owned
+  // The same link as a component: what the connection's free notification names, compared
+  // after the connection's own parts are gone.
+  rtl::TComponent* FConnectionLink = nullptr;
   std::string FObjectName;
   std::string FExtraInfo;
   TInternetOnLoadedEvent FOnLoaded;

@@ -38,6 +38,9 @@ TCustomInternetSession::~TCustomInternetSession() {
     delete connection;
     if (FConnections->Count() > 0 && FConnections->First() == connection) FConnections->Delete(0);
   }
+  // A handle still open when the session goes would be lost; it is closed here.
+  if (GetHandle() != nullptr) (void)INETApi().CloseHandle(GetHandle());
+  SetHandle(nullptr);
 }
 
 std::string TCustomInternetSession::GetCurrentUser() const { return FCurrentUser; }

@@ -7,7 +7,8 @@
 // the other settings act from the next Open. An empty UserAgent reads the registry's "User
 // Agent" value of the current user's Internet Settings key. Destroying a session destroys the
 // connections still registered with it (a connection registered with a session is destroyed
-// with it, whoever owns it) and leaves its own handle as it is; closing it does not touch them.
+// with it, whoever owns it), then closes its own handle if it is still open; closing the
+// session does not touch its connections.
 #pragma once
 
 #include <memory>

@@ -255,11 +255,17 @@ TEST_F(LocationTest, SecondNavigationFromAHandlerIsRefusedBeforeAnythingIsFreed)
       } catch (const rtl::Exception& e) {
         refusals.push_back(e.Message);
       }
+      // Swapping the request would free the one that is transferring.
+      try {
+        Location().UseRequest(nullptr);
+      } catch (const rtl::Exception& e) {
+        refusals.push_back(e.Message);
+      }
     }
   });
   Location().SetHref(Url("/typed"));
   EXPECT_EQ(attempts, 2);
-  ASSERT_EQ(refusals.size(), 4u);
+  ASSERT_EQ(refusals.size(), 6u);
   for (const std::string& message : refusals) EXPECT_NE(message.find("refused"), std::string::npos) << message;
   EXPECT_EQ(server_.Hits("/page"), 0);
   EXPECT_EQ(doc_->GetURL(), Url("/typed"));

@@ -12,10 +12,11 @@
 namespace inet {
 namespace {
 
-enum THttpRequestRes : uint8_t { SConnectionNotSet, SInvalidScheme, kHttpRequestResCount };
+enum THttpRequestRes : uint8_t { SConnectionNotSet, SInvalidScheme, SRequestBusy, kHttpRequestResCount };
 inline constexpr rtl::TResourceTable<THttpRequestRes, kHttpRequestResCount> kHttpRequestRes{{
     "Internet Connection Property is not set",
     "Requested Scheme is invalid in this context.Valid schemes are [%s]",
+    "The request is busy with a transfer; it cannot be opened or executed again until it ends",
 }};
 [[nodiscard]] std::string_view LoadResString(THttpRequestRes id) { return kHttpRequestRes[id]; }
 
@@ -139,6 +140,7 @@ uint32_t TInternetHTTPRequest::GetOpenFlags() {
 }
 
 void TInternetHTTPRequest::Open() {
+  if (FExecuting) throw rtl::Exception(std::string(LoadResString(SRequestBusy)));
   if (FConnection == nullptr) throw rtl::Exception(std::string(LoadResString(SConnectionNotSet)));
   if (!FConnection->GetConnected()) FConnection->Connect();
   const std::string version = rtl::Format("HTTP/%u.%u", FVersionMajor, FVersionMinor);
@@ -166,6 +168,15 @@ void TInternetHTTPRequest::ReportDownloadProgress(uint64_t Total, uint32_t Maxim
 }
 
 void TInternetHTTPRequest::Execute(rtl::TStream* Stream) {
+  // A handler that processes messages may start another transfer; on this request it would
+  // pull the handle and the stream from under the running one.
+  if (FExecuting) throw rtl::Exception(std::string(LoadResString(SRequestBusy)));
+  FExecuting = true;
+  struct TExecutingGuard {
+    bool& Flag;
+    ~TExecutingGuard() { Flag = false; }
+  } guard{FExecuting};
+
   Stream->SetSize(0);
   Stream->SetPosition(0);
   SetTargetStream(Stream);

@@ -8,7 +8,9 @@
 //
 // Open needs a connection and connects it on demand; a failing HttpOpenRequest raises and
 // leaves the request as it was. Opening a request that is already open replaces its handle:
-// the earlier handle is closed once the new one is in. Execute needs an open request. A
+// the earlier handle is closed once the new one is in. Execute needs an open request. While an
+// Execute runs, a second Open or Execute of the same request (from a handler that processes
+// messages) is refused with an exception; Close stays allowed. A
 // cancelled redirect closes the request; the send then fails and Execute raises. An exception
 // leaving Execute leaves PostData set and OnLoaded unraised. Destroying an open request closes
 // its handle.
@@ -250,6 +252,7 @@ private:
   std::unique_ptr<rtl::TStringList> FEchoHeaders;
   std::unique_ptr<rtl::TStringList> FRawResponseHeaders;
   std::unique_ptr<rtl::TStringList> FCookies;
+  bool FExecuting = false;  // an Execute is running
 };
 
 // Registers TInternetHTTPRequest with its published properties; idempotent. The constructor

@@ -186,7 +186,15 @@ void TInternetHTTPRequest::Execute(rtl::TStream* Stream) {
   if (GetopCookieHandling() == chNative) {
     std::string cookies;
     FConnection->GetCookies(GetURL(), cookies);
-    SetRequestHeader(hdqCookie, cookies);
+    if (!cookies.empty()) {
+      SetRequestHeader(hdqCookie, cookies);
+      FNativeCookie = cookies;
+    } else if (!FNativeCookie.empty() && FStoredHeaders[hdqCookie] == FNativeCookie) {
+      // The cookies of the server this request talked to before must not go to this one.
+      FStoredHeaders[hdqCookie].clear();
+      (void)AddHeaderByCode(wininet::HTTP_QUERY_COOKIE, std::string());
+      FNativeCookie.clear();
+    }
   }
 
   uint32_t maximum = FExpectedLength;

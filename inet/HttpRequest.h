@@ -31,6 +31,10 @@
 // under those names. Credentials in hdqAuthorization and hdqProxyAuthorization are never
 // written into a form description.
 //
+// Under chNative the Cookie value comes from the connection's cookie store at every Execute;
+// when the store has none, a value it gave before is removed rather than sent to another
+// server. A Cookie value set by the caller stays.
+//
 // With an asynchronous session the layer completes the send on the calling thread, so Execute
 // reads the body there as well.
 #pragma once
@@ -253,6 +257,7 @@ private:
   std::unique_ptr<rtl::TStringList> FRawResponseHeaders;
   std::unique_ptr<rtl::TStringList> FCookies;
   bool FExecuting = false;  // an Execute is running
+  std::string FNativeCookie;  // the Cookie value the connection's cookie store gave last
 };
 
 // Registers TInternetHTTPRequest with its published properties; idempotent. The constructor

@@ -235,5 +235,23 @@ TEST_F(CookieStoreTest, UnwritableFolderRaisesTheWriterError) {
   EXPECT_EQ(jar.Count(), 1);
 }
 
+
+TEST_F(CookieStoreTest, NativeCookiesOfOneServerDoNotGoToAnother) {
+  AddCookieRoutes(server);
+  server.Start();
+  request->SetopCookieHandling(chNative);
+  (void)Fetch(server.Url("/setcookie"));
+  EXPECT_TRUE(Contains(Fetch(server.Url("/echo")), "Cookie: s=1; p=2\n"));
+  // The same server under another name is another cookie domain, with no cookies yet.
+  const std::string other = "http://localhost:" + std::to_string(server.Port()) + "/echo";
+  const std::string echo = Fetch(other);
+  EXPECT_FALSE(Contains(echo, "Cookie:")) << echo;
+  EXPECT_EQ(request->GetRequestHeader(hdqCookie), "");
+
+  // A Cookie value the caller sets stays.
+  request->SetRequestHeader(hdqCookie, "mine=1");
+  EXPECT_TRUE(Contains(Fetch(other), "Cookie: mine=1\n"));
+}
+
 }  // namespace
 }  // namespace inet::testing

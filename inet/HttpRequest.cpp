@@ -134,8 +134,10 @@ void TInternetHTTPRequest::SetScheme(TInternetSchemes Value) {
 
 uint32_t TInternetHTTPRequest::GetOpenFlags() {
   const THTTPCookieHandlingTypes policy = GetopCookieHandling();
-  if (policy == chNative || policy == chNone) FOpenFlags |= wininet::INTERNET_FLAG_NO_COOKIES;
-  else FOpenFlags &= ~wininet::INTERNET_FLAG_NO_COOKIES;
+  if (policy == chNative || policy == chNone)
+    FOpenFlags |= wininet::INTERNET_FLAG_NO_COOKIES;
+  else
+    FOpenFlags &= ~wininet::INTERNET_FLAG_NO_COOKIES;
   return FOpenFlags;
 }
 
@@ -211,9 +213,9 @@ void TInternetHTTPRequest::Execute(rtl::TStream* Stream) {
   const bool asynchronous =
       FConnection != nullptr && FConnection->GetSession() != nullptr && FConnection->GetSession()->GetAsynchronous();
   for (;;) {
-    const bool sent = asynchronous
-                          ? INETApi().HttpSendRequestEx(GetHandle(), nullptr, nullptr, wininet::HSR_ASYNC, WindowHandle())
-                          : INETApi().HttpSendRequest(GetHandle(), nullptr, 0, body, bodyLength);
+    const bool sent =
+        asynchronous ? INETApi().HttpSendRequestEx(GetHandle(), nullptr, nullptr, wininet::HSR_ASYNC, WindowHandle())
+                     : INETApi().HttpSendRequest(GetHandle(), nullptr, 0, body, bodyLength);
     if (sent) break;
     if (rtl::GetLastError() != wininet::ERROR_IO_PENDING) RaiseWinInetError();
     ++retries;
@@ -291,7 +293,8 @@ void TInternetHTTPRequest::DoRedirect(HINTERNET hInet, DWORD_PTR, void* Info) {
 
 std::string TInternetHTTPRequest::GetUserURL() {
   std::string user;
-  if (FConnection != nullptr && FConnection->GetSession() != nullptr) user = FConnection->GetSession()->GetCurrentUser();
+  if (FConnection != nullptr && FConnection->GetSession() != nullptr)
+    user = FConnection->GetSession()->GetCurrentUser();
   TURL_Components parts;
   const TInternetSchemes scheme = GetScheme();
   parts.SchemeName = std::string(SchemeNames[scheme < kInternetSchemesCount ? scheme : isUnknown]);

@@ -1,14 +1,13 @@
 // The HTTP request against the local servers: the body into a stream with its progress and
 // loaded event, redirects and their cancel, failures with their texts, and what goes on the
 // wire.
-#include "inet/HttpRequest.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "inet/HttpRequest.h"
 #include "inet/WinInetErrors.h"
 #include "tests/inet/HttpRequestFixture.h"
 #include "tests/support/HttpServer.h"
@@ -65,7 +64,8 @@ TEST_F(HttpRequestTest, BodyArrivesInChunksWithProgressAndLoaded) {
 }
 
 TEST_F(HttpRequestTest, UnknownLengthAndEmptyBodyProgress) {
-  server.Routes().Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
+  server.Routes().Get("/empty",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
   server.Start();
 
   EXPECT_FALSE(Fetch(server.Url("/chunked")).empty());
@@ -104,7 +104,8 @@ TEST_F(HttpRequestTest, RedirectRewritesTheUrlAndIsOfferedToTheHandler) {
 
 TEST_F(HttpRequestTest, CancelledRedirectClosesTheRequest) {
   server.Start();
-  request->SetOnRedirect([](TObject*, HINTERNET, const std::string&, const std::string&, bool& cancel) { cancel = true; });
+  request->SetOnRedirect(
+      [](TObject*, HINTERNET, const std::string&, const std::string&, bool& cancel) { cancel = true; });
   try {
     (void)Fetch(server.Url("/redirect/302?to=/page"));
     FAIL() << "the cancelled transfer completed";
@@ -240,7 +241,6 @@ TEST_F(HttpRequestTest, OpenReplacesAnEarlierHandleAndCloseForgetsIt) {
   EXPECT_FALSE(request->GetActive());
   request->Close();
 }
-
 
 TEST_F(HttpRequestTest, PostedBodyGoesWithItsContentTypeAndIsFreed) {
   server.Start();

@@ -217,11 +217,15 @@ void TCustomInternetConnection::Disconnect() {
       }
       (void)TINETApi_Intf::RemoveStatusCallback(handle);
     } catch (...) {
-      // The first failure is the one reported; the handle is closed all the same.
+      // The first failure is the one reported; the handle is closed all the same, and the
+      // connection reads as closed before the cookie steps, which may raise themselves.
       (void)INETApi().CloseHandle(handle);
-      CookiesSaveAndClear();
-      CookiesSetDomain(std::string());
       SetHandle(nullptr);
+      try {
+        CookiesSaveAndClear();
+        CookiesSetDomain(std::string());
+      } catch (...) {
+      }
       throw;
     }
     if (!INETApi().CloseHandle(handle)) {
@@ -229,9 +233,15 @@ void TCustomInternetConnection::Disconnect() {
       closeError = rtl::GetLastError();
     }
   }
-  CookiesSaveAndClear();
-  CookiesSetDomain(std::string());
+  // The handle is gone: the connection reads as closed even when saving its cookies fails.
   SetHandle(nullptr);
+  try {
+    CookiesSaveAndClear();
+  } catch (...) {
+    CookiesSetDomain(std::string());
+    throw;
+  }
+  CookiesSetDomain(std::string());
   if (closeFailed) {
     rtl::SetLastError(closeError);
     RaiseWinInetError();

@@ -237,6 +237,21 @@ TEST_F(CookieStoreTest, UnwritableFolderRaisesTheWriterError) {
   EXPECT_EQ(jar.Count(), 1);
 }
 
+// A cookie file that cannot be written when the connection closes is reported, and the
+// connection reads as closed all the same (its handle is gone).
+TEST_F(CookieStoreTest, AFailedSaveOnDisconnectLeavesTheConnectionClosed) {
+  AddCookieRoutes(server);
+  server.Start();
+  request->SetopCookieHandling(chNative);
+  (void)Fetch(server.Url("/setcookie"));
+  ASSERT_TRUE(connection->GetConnected());
+  cookieDir.Write("plain", "a file, not a folder");
+  connection->Cookies()->BasePath = cookieDir.File("plain") + "/";
+  EXPECT_THROW(connection->SetConnected(false), rtl::EIniFileException);
+  EXPECT_FALSE(connection->GetConnected());
+  EXPECT_EQ(connection->Cookies()->Count(), 0);
+}
+
 TEST_F(CookieStoreTest, NativeCookiesOfOneServerDoNotGoToAnother) {
   AddCookieRoutes(server);
   server.Start();

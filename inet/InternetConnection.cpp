@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "inet/CookieStore.h"
 #include "inet/InternetRequest.h"
 #include "inet/InternetSession.h"
 #include "inet/WinInetErrors.h"
@@ -35,7 +36,9 @@ constexpr size_t kCookieBufferSize = 4096;
 }  // namespace
 
 TCustomInternetConnection::TCustomInternetConnection(rtl::TComponent* AOwner)
-    : TCustomInternetComponent(AOwner), FRequests(std::make_unique<rtl::TList>()) {}
+    : TCustomInternetComponent(AOwner),
+      FRequests(std::make_unique<rtl::TList>()),
+      FCookies(std::make_unique<THTTPCookies>(this)) {}
 
 TCustomInternetConnection::~TCustomInternetConnection() {
   Destroying();
@@ -44,10 +47,8 @@ TCustomInternetConnection::~TCustomInternetConnection() {
     if (GetConnected()) Disconnect();
   } catch (...) {
   }
-  try {
-    CookiesSaveAndClear();
-  } catch (...) {
-  }
+  // Freeing the cookie collection saves its file; a failure to write it is not reported.
+  FCookies.reset();
   FRequests.reset();
   if (FSession != nullptr) FSession->RemoveConnection(this);
   FSession = nullptr;

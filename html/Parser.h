@@ -57,6 +57,11 @@ public:
   void StartTimer();
   // Stores the time of day in PhaseEnd and reports the phase's elapsed milliseconds.
   void ReportTime(std::string_view phaseName);
+  // The element-creation phase, run by the document after the constructor: every top-level
+  // tag that is no line break becomes, with its subtree, a child of document. Reports
+  // progress every 500 tags and its time; a class-library exception from one top-level tag is
+  // reported and swallowed unless the handler cancels. A nil document raises Exception.
+  void CreateElements(THTMLDocument* document);
 
   THTMLDocument* Document;
   THTMLParserHost* Host;

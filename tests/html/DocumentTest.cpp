@@ -165,7 +165,7 @@ TEST(DocumentTest, BusyDocumentRefusesASecondLoadOrInnerHTMLChange) {
       div->SetInnerHTML("<p>");
       ADD_FAILURE() << "no refusal";
     } catch (const rtl::Exception& e) {
-      EXPECT_EQ(e.Message, "SetInnerHTML refused: the document is already being loaded, parsed or changed");
+      EXPECT_EQ(e.Message, "A load or parse is already running on this document");
     }
     EXPECT_TRUE(childRef);
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/rtl/Application.h"
+#include "platform/rtl/FormDescription.h"
 #include "platform/rtl/Properties.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/TempDir.h"
@@ -236,6 +237,10 @@ TEST_F(TesselDemoTest, FormReadsWithEveryStoredSetting) {
   EXPECT_FALSE(s.GetFromCache());
   EXPECT_FALSE(s.GetOffLine());
   EXPECT_FALSE(s.GetEnableStatusCallback());
+
+  // Written out again, the form gives back its description setting for setting, in order:
+  // nothing read was dropped or changed by the components' own set-up.
+  EXPECT_EQ(Lines(rtl::WriteComponentText(f)), Lines(demo::Form1Description));
 }
 
 TEST(TesselDemoProgress, TextCarriesTheWholePercentageWhenThereIsAMaximum) {

@@ -366,6 +366,7 @@ TEST_F(TesselDemoTest, TreeClickAfterAParseThatFreedTheTreeIsSafe) {
   setenv("TESSEL_DEBUG_DIR", temp.File("missing").c_str(), 1);
   Press(*form->Button1);
   ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("Cannot create file"), std::string::npos) << shown[0];
   ASSERT_EQ(form->NodeElement(node), nullptr);
   EXPECT_NE(FindNode(*form->TreeView1, "THTMLBold"), nullptr);
 

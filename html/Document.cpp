@@ -106,6 +106,9 @@ void THTMLDocument::SetBaseHref(const std::string& url) {
       return;
     }
   }
+  std::string line = "<base href=\"";
+  line.append(url).append("\">");
+  (void)header->CreateChildFromText(line);
 }
 
 std::string THTMLDocument::GetTagString(int32_t, char, uint8_t) { return GetTagStr(); }

@@ -70,8 +70,8 @@ public:
   void SetHeader(THTMLElement* header) { header_ = header; }
   // A body first writes the document's URL into the head's base element; nil clears the link.
   void SetBody(THTMLElement* body);
-  // Sets href of the head's first base child to the URL; nothing without a head. Adding a base
-  // element when the head has none belongs to the element factory.
+  // Sets href of the head's first base child to the URL; a head without one gets a base child
+  // made from the line <base href="url">; nothing without a head.
   void SetBaseHref(const std::string& url);
 
   void AddForm(THTMLElement* form) { if (Forms) Forms->Add(form); }

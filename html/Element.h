@@ -24,6 +24,7 @@
 namespace html {
 
 class THTMLElement;
+class THTMLLineList;
 class THTMLParsedTag;
 
 // Keeps its owner element; nothing else reads it.
@@ -38,6 +39,9 @@ private:
 };
 
 namespace detail {
+// The inner-HTML builder (html/InnerHTML.cpp).
+struct TInnerHTMLBuild;
+
 // The output buffer of the HTML writers. It remembers where its last non-blank character
 // (code above 32) stands, so that "is this segment blank" costs O(1).
 class THTMLWriter {
@@ -166,6 +170,11 @@ protected:
 
   // The attribute texts of all lines, joined by single blanks.
   [[nodiscard]] std::string AttributeString() const;
+
+private:
+  friend struct detail::TInnerHTMLBuild;
+  // While SetInnerHTML builds this element's children: Lines with the facts of every line.
+  THTMLLineList* lineFacts_ = nullptr;
 };
 
 }  // namespace html

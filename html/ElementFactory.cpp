@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "html/Document.h"
+#include "html/LineSplitter.h"
 #include "html/Parser.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -100,6 +101,24 @@ THTMLElement* THTMLElement::CreateChildFromTag(THTMLParsedTag& tag) {
   } catch (const rtl::Exception& e) {
     if (Report(GetOwnerDocument(), &tag, e.Message, peException, tag.Line, tag.Column)) throw;
   }
+  return element;
+}
+
+THTMLElement* THTMLElement::CreateChildFromText(std::string_view line) {
+  THTMLTagType type = ttUnknown;
+  bool isEnd = false;
+  rtl::TStringList attributes;
+  if (!ParseTagLine(line, type, isEnd, &attributes)) {
+    THTMLElement* text = MakePlainText(GetOwnerDocument(), ChildNodes.get());
+    text->SetInnerHTML(std::string(line));
+    return text;
+  }
+  if (isEnd) return nullptr;
+  THTMLElement* element = ElementClassOf(type, attributes, false)(GetOwnerDocument(), ChildNodes.get());
+  element->Attributes->Assign(&attributes);
+  element->TagType = type;
+  element->SetTagStr(std::string(line));
+  element->TagCopied();
   return element;
 }
 

@@ -181,7 +181,7 @@ TEST(DocumentTest, BusyDocumentRefusesASecondLoadOrInnerHTMLChange) {
   }
   div->SetInnerHTML("new");
   EXPECT_FALSE(childRef);
-  EXPECT_EQ(div->GetChildCount(), 0);
+  EXPECT_EQ(div->GetChildCount(), 1);  // the text run "new"
   EXPECT_EQ(div->InnerHTMLText, "new");
   EXPECT_FALSE(doc->IsBusy());
 }

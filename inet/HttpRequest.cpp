@@ -12,10 +12,11 @@
 namespace inet {
 namespace {
 
-enum THttpRequestRes : uint8_t { SConnectionNotSet, SInvalidScheme, kHttpRequestResCount };
+enum THttpRequestRes : uint8_t { SConnectionNotSet, SInvalidScheme, SRequestBusy, kHttpRequestResCount };
 inline constexpr rtl::TResourceTable<THttpRequestRes, kHttpRequestResCount> kHttpRequestRes{{
     "Internet Connection Property is not set",
     "Requested Scheme is invalid in this context.Valid schemes are [%s]",
+    "The request is busy with a transfer; it cannot be opened or executed again until it ends",
 }};
 [[nodiscard]] std::string_view LoadResString(THttpRequestRes id) { return kHttpRequestRes[id]; }
 
@@ -133,12 +134,15 @@ void TInternetHTTPRequest::SetScheme(TInternetSchemes Value) {
 
 uint32_t TInternetHTTPRequest::GetOpenFlags() {
   const THTTPCookieHandlingTypes policy = GetopCookieHandling();
-  if (policy == chNative || policy == chNone) FOpenFlags |= wininet::INTERNET_FLAG_NO_COOKIES;
-  else FOpenFlags &= ~wininet::INTERNET_FLAG_NO_COOKIES;
+  if (policy == chNative || policy == chNone)
+    FOpenFlags |= wininet::INTERNET_FLAG_NO_COOKIES;
+  else
+    FOpenFlags &= ~wininet::INTERNET_FLAG_NO_COOKIES;
   return FOpenFlags;
 }
 
 void TInternetHTTPRequest::Open() {
+  if (FExecuting) throw rtl::Exception(std::string(LoadResString(SRequestBusy)));
   if (FConnection == nullptr) throw rtl::Exception(std::string(LoadResString(SConnectionNotSet)));
   if (!FConnection->GetConnected()) FConnection->Connect();
   const std::string version = rtl::Format("HTTP/%u.%u", FVersionMajor, FVersionMinor);
@@ -166,6 +170,15 @@ void TInternetHTTPRequest::ReportDownloadProgress(uint64_t Total, uint32_t Maxim
 }
 
 void TInternetHTTPRequest::Execute(rtl::TStream* Stream) {
+  // A handler that processes messages may start another transfer; on this request it would
+  // pull the handle and the stream from under the running one.
+  if (FExecuting) throw rtl::Exception(std::string(LoadResString(SRequestBusy)));
+  FExecuting = true;
+  struct TExecutingGuard {
+    bool& Flag;
+    ~TExecutingGuard() { Flag = false; }
+  } guard{FExecuting};
+
   Stream->SetSize(0);
   Stream->SetPosition(0);
   SetTargetStream(Stream);
@@ -175,7 +188,15 @@ void TInternetHTTPRequest::Execute(rtl::TStream* Stream) {
   if (GetopCookieHandling() == chNative) {
     std::string cookies;
     FConnection->GetCookies(GetURL(), cookies);
-    SetRequestHeader(hdqCookie, cookies);
+    if (!cookies.empty()) {
+      SetRequestHeader(hdqCookie, cookies);
+      FNativeCookie = cookies;
+    } else if (!FNativeCookie.empty() && FStoredHeaders[hdqCookie] == FNativeCookie) {
+      // The cookies of the server this request talked to before must not go to this one.
+      FStoredHeaders[hdqCookie].clear();
+      (void)AddHeaderByCode(wininet::HTTP_QUERY_COOKIE, std::string());
+      FNativeCookie.clear();
+    }
   }
 
   uint32_t maximum = FExpectedLength;
@@ -192,9 +213,9 @@ void TInternetHTTPRequest::Execute(rtl::TStream* Stream) {
   const bool asynchronous =
       FConnection != nullptr && FConnection->GetSession() != nullptr && FConnection->GetSession()->GetAsynchronous();
   for (;;) {
-    const bool sent = asynchronous
-                          ? INETApi().HttpSendRequestEx(GetHandle(), nullptr, nullptr, wininet::HSR_ASYNC, WindowHandle())
-                          : INETApi().HttpSendRequest(GetHandle(), nullptr, 0, body, bodyLength);
+    const bool sent =
+        asynchronous ? INETApi().HttpSendRequestEx(GetHandle(), nullptr, nullptr, wininet::HSR_ASYNC, WindowHandle())
+                     : INETApi().HttpSendRequest(GetHandle(), nullptr, 0, body, bodyLength);
     if (sent) break;
     if (rtl::GetLastError() != wininet::ERROR_IO_PENDING) RaiseWinInetError();
     ++retries;
@@ -272,7 +293,8 @@ void TInternetHTTPRequest::DoRedirect(HINTERNET hInet, DWORD_PTR, void* Info) {
 
 std::string TInternetHTTPRequest::GetUserURL() {
   std::string user;
-  if (FConnection != nullptr && FConnection->GetSession() != nullptr) user = FConnection->GetSession()->GetCurrentUser();
+  if (FConnection != nullptr && FConnection->GetSession() != nullptr)
+    user = FConnection->GetSession()->GetCurrentUser();
   TURL_Components parts;
   const TInternetSchemes scheme = GetScheme();
   parts.SchemeName = std::string(SchemeNames[scheme < kInternetSchemesCount ? scheme : isUnknown]);

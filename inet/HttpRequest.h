@@ -8,7 +8,9 @@
 //
 // Open needs a connection and connects it on demand; a failing HttpOpenRequest raises and
 // leaves the request as it was. Opening a request that is already open replaces its handle:
-// the earlier handle is closed once the new one is in. Execute needs an open request. A
+// the earlier handle is closed once the new one is in. Execute needs an open request. While an
+// Execute runs, a second Open or Execute of the same request (from a handler that processes
+// messages) is refused with an exception; Close stays allowed. A
 // cancelled redirect closes the request; the send then fails and Execute raises. An exception
 // leaving Execute leaves PostData set and OnLoaded unraised. Destroying an open request closes
 // its handle.
@@ -28,6 +30,10 @@
 // response-header properties (hdr...), each named by the enumerations below and published
 // under those names. Credentials in hdqAuthorization and hdqProxyAuthorization are never
 // written into a form description.
+//
+// Under chNative the Cookie value comes from the connection's cookie store at every Execute;
+// when the store has none, a value it gave before is removed rather than sent to another
+// server. A Cookie value set by the caller stays.
 //
 // With an asynchronous session the layer completes the send on the calling thread, so Execute
 // reads the body there as well.
@@ -250,6 +256,8 @@ private:
   std::unique_ptr<rtl::TStringList> FEchoHeaders;
   std::unique_ptr<rtl::TStringList> FRawResponseHeaders;
   std::unique_ptr<rtl::TStringList> FCookies;
+  bool FExecuting = false;  // an Execute is running
+  std::string FNativeCookie;  // the Cookie value the connection's cookie store gave last
 };
 
 // Registers TInternetHTTPRequest with its published properties; idempotent. The constructor

@@ -1,10 +1,9 @@
 // The native cookie store: Set-Cookie values, the Cookie header, the cookie files and their
 // names, the connection's load and save points, and the three cookie policies on the wire.
-#include "inet/CookieStore.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "inet/CookieStore.h"
 #include "inet/WinInetErrors.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/System.h"
@@ -63,8 +62,10 @@ TEST_F(CookieStoreTest, SetCookieValuesMakeCookies) {
     EXPECT_EQ(cookie->Value, row.value);
     EXPECT_EQ(cookie->Path, row.path);
     EXPECT_EQ(cookie->Secure, row.secure);
-    if (row.session) EXPECT_EQ(cookie->Expires, kSessionCookieExpires);
-    else EXPECT_DOUBLE_EQ(cookie->Expires, PersistentExpiry());
+    if (row.session)
+      EXPECT_EQ(cookie->Expires, kSessionCookieExpires);
+    else
+      EXPECT_DOUBLE_EQ(cookie->Expires, PersistentExpiry());
   }
 }
 
@@ -189,8 +190,9 @@ TEST_F(CookieStoreTest, LoadingSkipsSessionsAndCutsLongValues) {
   const std::string longValue(2100, 'v');
   const rtl::TDateTime past = rtl::EncodeDate(2001, 2, 3);
   rtl::ForceDirectories(CookieFolder());
-  cookieDir.Write("cookies/a_b.cookie", "[old]\r\nVALUE=" + longValue + "\r\nEXPIRES=" + rtl::DateTimeToStr(past) +
-                                            "\r\nSECURE=yes\r\n[bad]\r\nVALUE=1\r\nEXPIRES=never\r\n[s]\r\nVALUE=2\r\n");
+  cookieDir.Write("cookies/a_b.cookie",
+                  "[old]\r\nVALUE=" + longValue + "\r\nEXPIRES=" + rtl::DateTimeToStr(past) +
+                      "\r\nSECURE=yes\r\n[bad]\r\nVALUE=1\r\nEXPIRES=never\r\n[s]\r\nVALUE=2\r\n");
   connection->SetServer("a.b");
   THTTPCookies& jar = *connection->Cookies();
   ASSERT_EQ(jar.Count(), 1);
@@ -233,6 +235,23 @@ TEST_F(CookieStoreTest, UnwritableFolderRaisesTheWriterError) {
   jar.BasePath = cookieDir.File("plain") + "/";
   EXPECT_THROW(jar.AddFromSetCookie(kPersistent), rtl::EIniFileException);
   EXPECT_EQ(jar.Count(), 1);
+}
+
+TEST_F(CookieStoreTest, NativeCookiesOfOneServerDoNotGoToAnother) {
+  AddCookieRoutes(server);
+  server.Start();
+  request->SetopCookieHandling(chNative);
+  (void)Fetch(server.Url("/setcookie"));
+  EXPECT_TRUE(Contains(Fetch(server.Url("/echo")), "Cookie: s=1; p=2\n"));
+  // The same server under another name is another cookie domain, with no cookies yet.
+  const std::string other = "http://localhost:" + std::to_string(server.Port()) + "/echo";
+  const std::string echo = Fetch(other);
+  EXPECT_FALSE(Contains(echo, "Cookie:")) << echo;
+  EXPECT_EQ(request->GetRequestHeader(hdqCookie), "");
+
+  // A Cookie value the caller sets stays.
+  request->SetRequestHeader(hdqCookie, "mine=1");
+  EXPECT_TRUE(Contains(Fetch(other), "Cookie: mine=1\n"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // operations under them, and the request's published properties in a form description.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "inet/HttpHeaders.h"
 #include "inet/HttpRequest.h"
 #include "platform/rtl/FormDescription.h"
@@ -176,6 +178,25 @@ TEST_F(HttpRequestPropertiesTest, PublishedPropertiesRoundTripThroughAFormDescri
   restored->Execute(&stream);
   EXPECT_TRUE(Contains(stream.DataString(), "Accept-Language: de\n")) << stream.DataString();
   restored->Close();
+}
+
+
+TEST_F(HttpRequestPropertiesTest, PublishedOrderFollowsTheBaseRequest) {
+  std::vector<std::string> names;
+  for (const rtl::TPropInfo* p : rtl::PublishedProperties(rtl::ClassOf(*request))) names.push_back(p->Name);
+  const auto at = [&](const std::string& name) {
+    return size_t(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+  const size_t method = at("Method");
+  ASSERT_EQ(method, at("OnLoaded") + 1);
+  EXPECT_EQ(at("PostEnctype"), method + 3);
+  EXPECT_EQ(at("opCacheIfNetFail"), method + 4);
+  EXPECT_EQ(at("opCookieHandling"), at("opNoCacheWrite") + 1);
+  EXPECT_EQ(at("opDisableCookieDialogbox"), at("opCookieHandling") + 1);
+  EXPECT_EQ(at("hdqAcceptTypes"), at("opSecure") + 1);
+  EXPECT_EQ(at("hdrAge"), at("hdqVia") + 1);
+  EXPECT_EQ(names.back(), "hdrWWW_Authenticate");
+  EXPECT_EQ(names.size() - method, 4u + 17u + 25u + 49u);
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 // The HTTP request against the local servers: the body into a stream with its progress and
 // loaded event, redirects and their cancel, failures with their texts, and what goes on the
 // wire.
-#include "inet/HttpRequest.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "inet/HttpRequest.h"
 #include "inet/WinInetErrors.h"
 #include "tests/inet/HttpRequestFixture.h"
 #include "tests/support/HttpServer.h"
@@ -65,7 +64,8 @@ TEST_F(HttpRequestTest, BodyArrivesInChunksWithProgressAndLoaded) {
 }
 
 TEST_F(HttpRequestTest, UnknownLengthAndEmptyBodyProgress) {
-  server.Routes().Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
+  server.Routes().Get("/empty",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
   server.Start();
 
   EXPECT_FALSE(Fetch(server.Url("/chunked")).empty());
@@ -104,7 +104,8 @@ TEST_F(HttpRequestTest, RedirectRewritesTheUrlAndIsOfferedToTheHandler) {
 
 TEST_F(HttpRequestTest, CancelledRedirectClosesTheRequest) {
   server.Start();
-  request->SetOnRedirect([](TObject*, HINTERNET, const std::string&, const std::string&, bool& cancel) { cancel = true; });
+  request->SetOnRedirect(
+      [](TObject*, HINTERNET, const std::string&, const std::string&, bool& cancel) { cancel = true; });
   try {
     (void)Fetch(server.Url("/redirect/302?to=/page"));
     FAIL() << "the cancelled transfer completed";
@@ -239,6 +240,61 @@ TEST_F(HttpRequestTest, OpenReplacesAnEarlierHandleAndCloseForgetsIt) {
   request->Close();
   EXPECT_FALSE(request->GetActive());
   request->Close();
+}
+
+TEST_F(HttpRequestTest, PostedBodyGoesWithItsContentTypeAndIsFreed) {
+  server.Start();
+  const std::string form = "a=1&b=2";
+  auto data = std::make_unique<char[]>(form.size());
+  std::copy(form.begin(), form.end(), data.get());
+  request->SetPostData(std::move(data), uint32_t(form.size()));
+  request->PostEnctype = "application/x-www-form-urlencoded";
+  request->SetMethod(hmPOST);
+  const std::string echo = Fetch(server.Url("/echo"));
+  EXPECT_EQ(echo.rfind("POST /echo\n", 0), 0u) << echo;
+  EXPECT_NE(echo.find("Content-Type: application/x-www-form-urlencoded\n"), std::string::npos) << echo;
+  EXPECT_EQ(echo.substr(echo.size() - form.size()), form);
+  EXPECT_EQ(request->GetPostData(), nullptr);
+  EXPECT_EQ(request->GetPostDataSize(), 0u);
+}
+
+TEST_F(HttpRequestTest, AsynchronousSessionCompletesTheTransferToo) {
+  server.Start();
+  session->SetAsynchronous(true);
+  EXPECT_EQ(Fetch(server.Url("/page")), "<html><body>hello</body></html>");
+  const std::vector<ProgressRecord> complete = Reports(wininet::INTERNET_STATUS_REQUEST_COMPLETE);
+  ASSERT_EQ(complete.size(), 1u);
+  EXPECT_EQ(complete[0].StatusText, "Request has been successfully completed.");
+}
+
+TEST_F(HttpRequestTest, ASecondTransferFromAHandlerIsRefused) {
+  server.Start();
+  int refused = 0;
+  request->SetOnProgress([&](TObject*, HINTERNET, uint32_t, uint32_t, uint32_t status, const std::string&,
+                             rtl::TDateTime, rtl::TDateTime, long double, const std::string&) {
+    if (status != DownloadProgressStatus) return;
+    rtl::TStringStream other;
+    try {
+      request->Execute(&other);
+    } catch (const rtl::Exception&) {
+      ++refused;
+    }
+    try {
+      request->Open();
+    } catch (const rtl::Exception&) {
+      ++refused;
+    }
+  });
+  EXPECT_EQ(Fetch(server.Url("/large?size=9000")), testsupport::PatternBody(9000));
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(refused % 2, 0);
+}
+
+TEST_F(HttpRequestTest, UserUrlPutsTheUserFolderBeforeThePath) {
+  request->SetURL("http://127.0.0.1:8080/page?x=1");
+  EXPECT_EQ(request->GetUserURL(), "http://127.0.0.1:8080/page?x=1");
+  session->SetCurrentUser("john doe@home.net");
+  EXPECT_EQ(request->GetUserURL(), "http://127.0.0.1:8080/john_doe_home_net/page?x=1");
 }
 
 }  // namespace

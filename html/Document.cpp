@@ -27,7 +27,9 @@ void THTMLDocument::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection*
   dumpSource_ = false;
   closeEmptyTags_ = false;
   AddParsingErrorComments = false;
+  cookieHandling_ = inet::chAPI;
   SetTagStr(std::string(DocumentTypeLine));
+  location_ = std::make_unique<THTMLLocation>(this);
   // A new document holds an empty frameset until its first load.
   InitialFrameSet(*this);
   Frames = std::make_unique<THTMLFramesCollection>(this);
@@ -53,6 +55,7 @@ void THTMLDocument::Teardown() noexcept {
   StyleSheets.reset();
   Scripts.reset();
   DestroyLinked(frameSet_);
+  location_.reset();
   sourceLines_.reset();
   parser_.reset();
   // The candidate lists never own their nodes.
@@ -107,10 +110,6 @@ void THTMLDocument::SetBaseHref(const std::string& url) {
   line.append(url).append("\">");
   (void)header->CreateChildFromText(line);
 }
-
-std::string THTMLDocument::GetURL() const { return "http://"; }
-
-void THTMLDocument::DoProgress(const std::string&, int64_t, int64_t) {}
 
 std::string THTMLDocument::GetTagString(int32_t, char, uint8_t) { return GetTagStr(); }
 

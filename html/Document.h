@@ -3,9 +3,11 @@
 // steer loading, parsing and writing, the head and body links and the parse-problem handler.
 // Main thread only.
 //
-// The location (URL, progress handler, cookie policy of the page's request) joins the document
-// through GetURL and DoProgress: a document without a location has the URL "http://" and
-// reports its progress to nobody.
+// Every document has a location (html/Location.h), made in its construction and freed in its
+// destruction: the page's URL is the location's href, the progress and redirect handlers are
+// those of the location's request, and the document's own progress reports (status 2329, the
+// document as sender) go to that request's progress handler. CookieHandling is kept here and
+// handed to the location's request when it is an HTTP request.
 //
 // Re-entrancy: a load or parse refuses to start while another load, parse or inner-HTML change
 // runs on the document, and an inner-HTML change refuses to start during a load or parse, or
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "html/Element.h"
+#include "html/Location.h"
 #include "html/NodeCollection.h"
 #include "html/Parser.h"
 #include "html/ParserHost.h"
@@ -112,10 +115,21 @@ public:
   // True while a load or parse runs.
   [[nodiscard]] bool IsLoading() const { return loading_; }
 
-  // The location's href; "http://" while the document has no location.
+  // The location and what the document does through it (html/Location.cpp).
+  [[nodiscard]] THTMLLocation* GetLocation() const;
+  // The location's href; "http://" while the location has no request.
   [[nodiscard]] std::string GetURL() const;
-  // The document's own progress report, given to the location's progress handler.
+  // The document's own progress report: the location's request's OnProgress, when set, with
+  // the document as sender, the request's handle, status 2329 and the text.
   void DoProgress(const std::string& text, int64_t progress, int64_t maximum) override;
+  [[nodiscard]] const inet::TInternetOnProgressEvent& GetOnProgress() const;
+  void SetOnProgress(inet::TInternetOnProgressEvent value);
+  [[nodiscard]] const inet::TInternetOnRedirectEvent& GetOnRedirect() const;
+  void SetOnRedirect(inet::TInternetOnRedirectEvent value);
+  // The stored policy (chAPI in a new document), not the connection's.
+  [[nodiscard]] inet::THTTPCookieHandlingTypes GetCookieHandling() const { return cookieHandling_; }
+  // Stores the policy and sets it as the opCookieHandling of the location's HTTP request.
+  void SetCookieHandling(inet::THTTPCookieHandlingTypes value);
 
   // The document-type line, whatever the depth, indent character and kind.
   [[nodiscard]] std::string GetTagString(int32_t depth, char indentChar, uint8_t kind) override;
@@ -172,6 +186,8 @@ private:
   THTMLElement* frameSet_ = nullptr;
   std::unique_ptr<THTMLParser> parser_;
   std::unique_ptr<rtl::TStringList> sourceLines_;
+  std::unique_ptr<THTMLLocation> location_;
+  inet::THTTPCookieHandlingTypes cookieHandling_ = inet::chAPI;
   // Head and body elements below the document, in join order; destroyed ones leave by themselves.
   std::unique_ptr<THTMLNodeCollection> headers_;
   std::unique_ptr<THTMLNodeCollection> bodies_;

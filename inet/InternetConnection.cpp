@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "inet/CookieStore.h"
 #include "inet/InternetRequest.h"
 #include "inet/InternetSession.h"
 #include "inet/WinInetErrors.h"
@@ -35,7 +36,9 @@ constexpr size_t kCookieBufferSize = 4096;
 }  // namespace
 
 TCustomInternetConnection::TCustomInternetConnection(rtl::TComponent* AOwner)
-    : TCustomInternetComponent(AOwner), FRequests(std::make_unique<rtl::TList>()) {}
+    : TCustomInternetComponent(AOwner),
+      FRequests(std::make_unique<rtl::TList>()),
+      FCookies(std::make_unique<THTTPCookies>(this)) {}
 
 TCustomInternetConnection::~TCustomInternetConnection() {
   Destroying();
@@ -44,10 +47,8 @@ TCustomInternetConnection::~TCustomInternetConnection() {
     if (GetConnected()) Disconnect();
   } catch (...) {
   }
-  try {
-    CookiesSaveAndClear();
-  } catch (...) {
-  }
+  // Freeing the cookie collection saves its file; a failure to write it is not reported.
+  FCookies.reset();
   FRequests.reset();
   if (FSession != nullptr) FSession->RemoveConnection(this);
   FSession = nullptr;
@@ -216,11 +217,15 @@ void TCustomInternetConnection::Disconnect() {
       }
       (void)TINETApi_Intf::RemoveStatusCallback(handle);
     } catch (...) {
-      // The first failure is the one reported; the handle is closed all the same.
+      // The first failure is the one reported; the handle is closed all the same, and the
+      // connection reads as closed before the cookie steps, which may raise themselves.
       (void)INETApi().CloseHandle(handle);
-      CookiesSaveAndClear();
-      CookiesSetDomain(std::string());
       SetHandle(nullptr);
+      try {
+        CookiesSaveAndClear();
+        CookiesSetDomain(std::string());
+      } catch (...) {
+      }
       throw;
     }
     if (!INETApi().CloseHandle(handle)) {
@@ -228,9 +233,15 @@ void TCustomInternetConnection::Disconnect() {
       closeError = rtl::GetLastError();
     }
   }
-  CookiesSaveAndClear();
-  CookiesSetDomain(std::string());
+  // The handle is gone: the connection reads as closed even when saving its cookies fails.
   SetHandle(nullptr);
+  try {
+    CookiesSaveAndClear();
+  } catch (...) {
+    CookiesSetDomain(std::string());
+    throw;
+  }
+  CookiesSetDomain(std::string());
   if (closeFailed) {
     rtl::SetLastError(closeError);
     RaiseWinInetError();

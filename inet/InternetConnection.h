@@ -26,6 +26,7 @@ namespace inet {
 
 class TCustomInternetSession;
 class TCustomInternetRequest;
+class THTTPCookies;
 
 // Who keeps the cookies: WinInet, the connection's own cookie collection, or nobody.
 enum THTTPCookieHandlingTypes : uint8_t { chAPI = 0, chNative = 1, chNone = 2 };
@@ -82,6 +83,9 @@ public:
 
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
 
+  // The server's cookie collection (the published, read-only Cookies property).
+  [[nodiscard]] THTTPCookies* Cookies() const { return FCookies.get(); }
+
 protected:
   friend void RegisterInternetComponents();
 
@@ -89,11 +93,12 @@ protected:
   // connection connects, is saved, handed the empty domain and emptied when it disconnects,
   // switches to a new server name, gives the Cookie header and takes Set-Cookie lines under
   // chNative, and saves its file when the connection is destroyed.
-  void CookiesLoad() {}
-  void CookiesSaveAndClear() {}
-  void CookiesSetDomain(const std::string& Server) { (void)Server; }
-  [[nodiscard]] std::string CookiesHeader() { return std::string(); }
-  void CookiesAdd(const std::string& SetCookieLine) { (void)SetCookieLine; }
+  // (CookieStore.cpp)
+  void CookiesLoad();
+  void CookiesSaveAndClear();
+  void CookiesSetDomain(const std::string& Server);
+  [[nodiscard]] std::string CookiesHeader();
+  void CookiesAdd(const std::string& SetCookieLine);
 
   TCustomInternetSession* FSession = nullptr;  // not owned
   TInternetSchemes FScheme = isPartial;
@@ -105,6 +110,7 @@ protected:
   THTTPCookieHandlingTypes FopCookieHandling = chAPI;
   bool FRedirecting = false;
   std::unique_ptr<rtl::TList> FRequests;  // requests Disconnect closes, not owned
+  std::unique_ptr<THTTPCookies> FCookies;  // the server's cookie collection, owned
 };
 
 class TInternetConnection : public TCustomInternetConnection {

@@ -1,7 +1,11 @@
 // The internet access components: errors, the WinInet call layer and URL routines, the option
-// set, the component base with its status bridge, the session, the connection and the request.
+// set, the component base with its status bridge, the session, the connection and the request,
+// the HTTP request with its header operations, the cookie store and the option properties.
 #pragma once
 
+#include "inet/CookieStore.h"
+#include "inet/HttpHeaders.h"
+#include "inet/HttpRequest.h"
 #include "inet/InternetComponent.h"
 #include "inet/InternetConnection.h"
 #include "inet/InternetRequest.h"

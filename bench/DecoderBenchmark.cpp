@@ -42,6 +42,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/HeapCounter.h"
+#include "html/Document.h"
+#include "html/Node.h"
 #include "html/Parser.h"
 #include "platform/rtl/Text.h"
 
@@ -60,7 +62,7 @@ struct TParserEntry {
 };
 
 struct TDecoderStage {
-  std::string Stage;  // what the row measures: "tokenizer", later "load"
+  std::string Stage;  // what the row measures: "load", "parse" or "tokenizer"
   TParse Parse;
 };
 
@@ -73,17 +75,25 @@ TDecoderStage TokenizerPhase() {
           }};
 }
 
-// The decoder as the summary measures it. A user decodes with THTMLDocument::LoadFromText,
-// AutoParse on and the debug copy off; until that whole decode is built, the tokenizer phase
-// stands in and the tables say so. When the document exists, return the whole decode here,
-// e.g. {"load", [](std::string_view s) { <document with AutoParse on, debug copy off>;
-// LoadFromText(s); }}; the tokenizer phase then stays in the tables as a row of its own.
-TDecoderStage MeasuredDecoder() {
+// Every parse phase, as the parser's constructor runs them, without a document.
+TDecoderStage ParsePhases() {
   return {"parse", [](std::string_view source) {
-            // Every parse phase, as the parser's constructor runs them; no document yet.
             auto parser = std::make_unique<html::THTMLParser>(source, false, nullptr);
             benchmark::DoNotOptimize(parser->Tags.Count());
             return parser->Tags.Count() > 0;
+          }};
+}
+
+// The decoder as the summary measures it, as a user decodes a text: a document with AutoParse
+// on loads the text without a debug copy (tokenizer, every parse phase and the element tree),
+// and the document with its tree is freed.
+TDecoderStage MeasuredDecoder() {
+  return {"load", [](std::string_view source) {
+            auto document = html::CreateRoot<html::THTMLDocument>();
+            document->SetAutoParse(true);
+            document->LoadFromText(source, false);
+            benchmark::DoNotOptimize(document->AllNodes->GetCount());
+            return document->GetChildCount() > 0;
           }};
 }
 
@@ -252,7 +262,8 @@ int Run(const TOptions& options) {
                                        {"libxml2", ParseWithLibxml2},
                                        {"decoder (" + decoder.Stage + ")", decoder.Parse}};
   const size_t decoderIndex = 2;
-  if (decoder.Stage != "tokenizer") parsers.push_back({"tokenizer phase", TokenizerPhase().Parse});
+  parsers.push_back({"parse phases", ParsePhases().Parse});
+  parsers.push_back({"tokenizer phase", TokenizerPhase().Parse});
 
   xmlInitParser();
   xmlSetGenericErrorFunc(nullptr, IgnoreLibxml2Message);

@@ -21,6 +21,7 @@
 #include "platform/rtl/FormDescription.h"
 #include "platform/rtl/Properties.h"
 #include "tests/support/HttpServer.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -118,8 +119,6 @@ class TesselDemoTest : public ::testing::Test {
 protected:
   void SetUp() override {
     (void)kOffscreen;
-    // Debug copies of parsed pages go to a folder of this test.
-    setenv("TESSEL_DEBUG_DIR", temp.Path().c_str(), 1);
     server.Routes().Get("/demo", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(kPage, "text/html");
     });
@@ -130,7 +129,6 @@ protected:
   void TearDown() override {
     rtl::Application->SetExceptionShower(nullptr);
     form.reset();
-    unsetenv("TESSEL_DEBUG_DIR");
   }
 
   void Parse(const std::string& url) {
@@ -139,6 +137,8 @@ protected:
   }
 
   testsupport::TempDir temp;
+  // Debug copies of parsed pages go to a folder of this test.
+  testsupport::ScopedEnv debugDir{"TESSEL_DEBUG_DIR", temp.Path()};
   testsupport::HttpServer server;
   std::unique_ptr<TForm1> form;
   std::vector<std::string> shown;
@@ -363,7 +363,7 @@ TEST_F(TesselDemoTest, TreeClickAfterAParseThatFreedTheTreeIsSafe) {
 
   // The debug copy cannot be written (its folder would be made in a folder that does not
   // exist): the load has freed the old elements before it fails.
-  setenv("TESSEL_DEBUG_DIR", temp.File("missing").c_str(), 1);
+  setenv("TESSEL_DEBUG_DIR", (temp / "missing").c_str(), 1);
   Press(*form->Button1);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("Cannot create file"), std::string::npos) << shown[0];

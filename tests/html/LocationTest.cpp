@@ -225,7 +225,7 @@ TEST_F(LocationTest, DebugCopyFailureEndsTheNavigationAfterCleanUp) {
   const std::string blocker = temp_ / "blocked";
   { std::ofstream(blocker) << "x"; }
   {
-    rtl::testing::ScopedEnv env("TESSEL_DEBUG_DIR", blocker.c_str());
+    testsupport::ScopedEnv env("TESSEL_DEBUG_DIR", blocker.c_str());
     EXPECT_THROW(Location().SetHref(Url("/typed")), rtl::EFCreateError);
     EXPECT_FALSE(Location().IsNavigating());
     EXPECT_FALSE(doc_->IsBusy());

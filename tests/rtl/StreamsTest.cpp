@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/rtl/Exceptions.h"
-#include "tests/rtl/TempFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace rtl {
 namespace {
@@ -32,7 +32,7 @@ std::string FileText(const std::string& name) {
 }
 
 TEST(StreamsTest, WritesAndReadsAcrossChunkBoundaries) {
-  testing::TempFolder folder;
+  testsupport::TempDir folder;
   const std::string data = Pattern(20011);
   for (int32_t writeChunk : {1, 7, 4096, 65536}) {
     for (int32_t readChunk : {1, 13, 4096, 200000}) {
@@ -150,7 +150,7 @@ TEST(StreamsTest, CopyFrom) {
 }
 
 TEST(StreamsTest, FilesLoadSaveAndOpenModes) {
-  testing::TempFolder folder;
+  testsupport::TempDir folder;
   const std::string name = folder / "data.bin";
   const std::string data = Pattern(70001);
   {
@@ -193,7 +193,7 @@ TEST(StreamsTest, FilesLoadSaveAndOpenModes) {
 }
 
 TEST(StreamsTest, FileErrorsNameTheFileAndTheReason) {
-  testing::TempFolder folder;
+  testsupport::TempDir folder;
   struct Row {
     const char* name;
     std::string file;

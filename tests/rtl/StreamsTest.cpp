@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -222,6 +223,45 @@ TEST(StreamsTest, FileErrorsNameTheFileAndTheReason) {
       EXPECT_EQ(e.Message, row.message);
     }
   }
+}
+
+TEST(StreamsTest, PrivateFileIsOwnerOnlyAndNeverFollowsALink) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir folder;
+  const std::string name = folder / "copy";
+  {
+    std::ofstream(name) << "old and longer";
+    fs::permissions(name, fs::perms::all);
+    const std::unique_ptr<TFileStream> file = TFileStream::CreatePrivate(name);
+    file->WriteBuffer("new", 3);
+  }
+  EXPECT_EQ(FileText(name), "new");
+  EXPECT_EQ(fs::status(name).permissions(), fs::perms::all);  // an existing file keeps its rights
+
+  const std::string fresh = folder / "fresh";
+  (void)TFileStream::CreatePrivate(fresh);
+  EXPECT_EQ(fs::status(fresh).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  fs::create_symlink(name, folder / "file-link");
+  fs::create_directory_symlink(folder.Path(), folder / "folder-link");
+  const struct {
+    std::string file;
+    const char* reason;
+  } links[] = {
+      {folder / "file-link", "Too many levels of symbolic links"},
+      {folder / "folder-link/other", "Not a directory"},
+  };
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.file);
+    try {
+      (void)TFileStream::CreatePrivate(link.file);
+      ADD_FAILURE() << "no error";
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Message, "Cannot create file \"" + link.file + "\". " + link.reason);
+    }
+  }
+  EXPECT_EQ(FileText(name), "new");
+  EXPECT_FALSE(fs::exists(folder / "other"));
 }
 
 }  // namespace

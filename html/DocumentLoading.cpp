@@ -1,19 +1,17 @@
 // A document's way from a source text to its element tree, and the debug copy of the source.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "html/Document.h"
 #include "html/Parser.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Format.h"
+#include "platform/rtl/Streams.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
 
@@ -41,45 +39,13 @@ std::string WithoutCredentials(std::string_view url) {
   return result;
 }
 
-std::string SystemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-[[noreturn]] void RaiseCreateError(const std::string& fileName, int error) {
-  throw rtl::EFCreateError(rtl::Format("Cannot create file \"%s\". %s", fileName, SystemReason(error)));
-}
-
-struct TFileCloser {
-  void operator()(const int* fd) const {
-    if (*fd >= 0) ::close(*fd);
-  }
-};
-
-// Writes text to the file fileName names (created or emptied), never through a symbolic link,
-// neither for the file nor for the folder it stands in.
+// Writes text to the file fileName names (created or emptied, readable by this user alone), never
+// through a symbolic link, neither for the file nor for the folder it stands in.
 void WriteDebugCopy(const std::string& fileName, std::string_view text) {
-  if (fileName.find('\0') != std::string::npos) RaiseCreateError(fileName, EINVAL);
-  const std::string_view folderPart = rtl::ExtractFilePath(fileName);
-  const std::string name(rtl::ExtractFileName(fileName));
-  std::string folder(folderPart);
-  while (folder.size() > 1 && folder.back() == rtl::PathDelim) folder.pop_back();
-  if (folder.empty()) folder = ".";
-
-  int dirFd = -1;
-  do dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  while (dirFd < 0 && errno == EINTR);
-  if (dirFd < 0) RaiseCreateError(fileName, errno);
-  std::unique_ptr<const int, TFileCloser> dirGuard(&dirFd);
-
-  int fd = -1;
-  do fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) RaiseCreateError(fileName, errno);
-  std::unique_ptr<const int, TFileCloser> fileGuard(&fd);
-
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw rtl::EWriteError("Stream write error");
+  const std::unique_ptr<rtl::TFileStream> file = rtl::TFileStream::CreatePrivate(fileName);
+  for (size_t done = 0; done < text.size();) {
+    const auto n = int32_t(std::min<size_t>(text.size() - done, size_t(INT32_MAX)));
+    file->WriteBuffer(text.data() + done, n);
     done += size_t(n);
   }
 }

@@ -30,30 +30,9 @@ constexpr TResourceTable<TDateTimeRes, kDateTimeResCount> kDateTimeRes{{
 }};
 [[nodiscard]] std::string_view LoadResString(TDateTimeRes id) { return kDateTimeRes[id]; }
 
-// Days since 1970-01-01 of a date in the proleptic Gregorian calendar, and back.
-constexpr int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-  y -= m <= 2 ? 1 : 0;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-struct Civil {
-  int64_t year, month, day;
-};
-constexpr Civil CivilFromDays(int64_t z) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  return {yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
-}
+using detail::Civil;
+using detail::CivilFromDays;
+using detail::DaysFromCivil;
 
 constexpr int64_t kEpoch = DaysFromCivil(1899, 12, 30);
 constexpr int64_t kMinDay = DaysFromCivil(1, 1, 1) - kEpoch;

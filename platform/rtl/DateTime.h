@@ -62,6 +62,36 @@ struct TFileTime {
   uint32_t dwHighDateTime;
 };
 
+namespace detail {
+
+// Days since 1970-01-01 of a date in the proleptic Gregorian calendar, and back. No range checks:
+// callers validate the fields first.
+[[nodiscard]] constexpr int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) noexcept {
+  y -= m <= 2 ? 1 : 0;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+struct Civil {
+  int64_t year, month, day;
+};
+[[nodiscard]] constexpr Civil CivilFromDays(int64_t z) noexcept {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  return {yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
+}
+
+}  // namespace detail
+
 [[nodiscard]] bool IsLeapYear(uint16_t year) noexcept;
 [[nodiscard]] uint16_t DaysInAMonth(uint16_t year, uint16_t month) noexcept;
 

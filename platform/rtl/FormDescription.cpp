@@ -34,11 +34,6 @@ struct TToken {
 bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || IsDigit(c); }
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  char u = AsciiUpper(c);
-  return u >= 'A' && u <= 'F' ? u - 'A' + 10 : -1;
-}
 
 // Splits the text into tokens, counting lines at CR LF, lone CR and lone LF.
 class TLexer {
@@ -96,8 +91,8 @@ private:
     size_t start = pos_;
     uint64_t value = 0;
     bool overflow = false;
-    while (pos_ < text_.size() && (hex ? HexValue(text_[pos_]) >= 0 : IsDigit(text_[pos_]))) {
-      uint64_t digit = uint64_t(hex ? HexValue(text_[pos_]) : text_[pos_] - '0');
+    while (pos_ < text_.size() && (hex ? HexDigitValue(text_[pos_]) >= 0 : IsDigit(text_[pos_]))) {
+      uint64_t digit = uint64_t(hex ? HexDigitValue(text_[pos_]) : text_[pos_] - '0');
       uint64_t base = hex ? 16 : 10;
       if (value > (UINT64_MAX - digit) / base) overflow = true;
       value = value * base + digit;
@@ -136,8 +131,8 @@ private:
         if (hex) ++pos_;
         size_t start = pos_;
         unsigned code = 0;
-        while (pos_ < text_.size() && (hex ? HexValue(text_[pos_]) >= 0 : IsDigit(text_[pos_])) && code <= 255) {
-          code = code * (hex ? 16 : 10) + unsigned(hex ? HexValue(text_[pos_]) : text_[pos_] - '0');
+        while (pos_ < text_.size() && (hex ? HexDigitValue(text_[pos_]) >= 0 : IsDigit(text_[pos_])) && code <= 255) {
+          code = code * (hex ? 16 : 10) + unsigned(hex ? HexDigitValue(text_[pos_]) : text_[pos_] - '0');
           ++pos_;
         }
         if (pos_ == start || code > 255) ReadError("Invalid character code in string", line_);

@@ -26,13 +26,6 @@ constexpr std::array<bool, 256> MakeUnreservedTable() {
 }
 constexpr std::array<bool, 256> kUnreserved = MakeUnreservedTable();
 
-constexpr int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // A set of bytes given as the bytes it holds.
 struct ByteSet {
   explicit ByteSet(std::string_view members) {
@@ -49,7 +42,6 @@ void AppendField(std::string_view field, bool decode, TStrings& strings) {
 }  // namespace
 
 std::string HTTPEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   size_t runStart = 0;
@@ -60,8 +52,7 @@ std::string HTTPEncode(std::string_view text) {
     if (b == ' ') {
       out.push_back('+');
     } else {
-      const char escape[3] = {'%', kHex[b >> 4], kHex[b & 15]};
-      out.append(escape, 3);
+      detail::AppendPercentEscape(out, b);
     }
     runStart = i + 1;
   }
@@ -83,8 +74,8 @@ std::string HTTPDecode(std::string_view text) {
       out.push_back('%');
       ++i;
     } else {
-      int high = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
-      int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+      int high = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+      int low = i + 2 < text.size() ? HexDigitValue(text[i + 2]) : -1;
       if (high < 0 || low < 0)
         throw EConvertError(Format(LoadResString(SInvalidURLEncodedChar), text.substr(i, 3),
                                    ToPosition(i)));

@@ -20,6 +20,9 @@
 //     and leaves the fields added so far in the list).
 // The content is only read; fields are built from views of it. The result is the number of
 // fields added.
+//
+// detail::AppendPercentEscape is the escape every percent-encoder of the system writes; which
+// bytes to escape differs between them and stays with each.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +40,16 @@ namespace rtl {
 int32_t ExtractHeaderFields(std::string_view separators, std::string_view whiteSpace,
                             std::string_view content, TStrings& strings, bool decode,
                             bool stripQuotes = false);
+
+namespace detail {
+
+// Appends "%" and the two upper-case hexadecimal digits of byte.
+inline void AppendPercentEscape(std::string& out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const char escape[3] = {'%', kHex[byte >> 4], kHex[byte & 15]};
+  out.append(escape, 3);
+}
+
+}  // namespace detail
 
 }  // namespace rtl

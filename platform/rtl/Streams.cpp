@@ -14,6 +14,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ResourceStrings.h"
+#include "platform/rtl/System.h"
 
 namespace rtl {
 namespace {
@@ -48,6 +49,10 @@ constexpr int32_t kCopyBufferSize = 0xF000;
     case soFromEnd: return size + offset;
   }
   return -1;
+}
+
+[[noreturn]] void RaiseCreateError(const std::string& fileName, int error) {
+  throw EFCreateError(Format(LoadResString(SFCreateErrorEx), fileName, SystemReason(error)));
 }
 
 }  // namespace
@@ -226,9 +231,30 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : fileName_
     }
   }
   if (fd_ < 0) {
-    if (create) throw EFCreateError(Format(LoadResString(SFCreateErrorEx), fileName, SystemReason(error)));
+    if (create) RaiseCreateError(fileName, error);
     throw EFOpenError(Format(LoadResString(SFOpenErrorEx), fileName, SystemReason(error)));
   }
+}
+
+std::unique_ptr<TFileStream> TFileStream::CreatePrivate(const std::string& fileName) {
+  if (fileName.find('\0') != std::string::npos) RaiseCreateError(fileName, EINVAL);
+  std::string_view folderPart = ExtractFilePath(fileName);
+  while (folderPart.size() > 1 && folderPart.back() == PathDelim) folderPart.remove_suffix(1);
+  const std::string folder = folderPart.empty() ? std::string(".") : std::string(folderPart);
+  const std::string name(ExtractFileName(fileName));
+
+  int dirFd = -1;
+  do dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  while (dirFd < 0 && errno == EINTR);
+  if (dirFd < 0) RaiseCreateError(fileName, errno);
+
+  int fd = -1;
+  do fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  while (fd < 0 && errno == EINTR);
+  const int error = errno;
+  ::close(dirFd);
+  if (fd < 0) RaiseCreateError(fileName, error);
+  return std::unique_ptr<TFileStream>(new TFileStream(fileName, TOpenHandle{fd}));
 }
 
 TFileStream::~TFileStream() {

@@ -15,12 +15,16 @@
 // TFileStream opens with fmCreate (create or empty the file) or fmOpenRead / fmOpenWrite /
 // fmOpenReadWrite; share modes are accepted and ignored. Failures raise EFCreateError
 // 'Cannot create file "%s". %s' or EFOpenError 'Cannot open file "%s". %s' with the system's
-// reason. A folder cannot be opened as a file stream.
+// reason. A folder cannot be opened as a file stream. CreatePrivate makes a write-only stream on
+// a file only its owner may read or write, and refuses a symbolic link in place of the file or
+// of the folder it stands in.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/rtl/Object.h"
 
@@ -121,6 +125,9 @@ class TFileStream : public TStream {
 public:
   TFileStream(const std::string& fileName, uint16_t mode);
   ~TFileStream() override;
+  // Creates (or empties) fileName with rights 0600, never through a symbolic link; failures raise
+  // EFCreateError as fmCreate does.
+  [[nodiscard]] static std::unique_ptr<TFileStream> CreatePrivate(const std::string& fileName);
   const char* ClassName() const override { return "TFileStream"; }
 
   int32_t Read(void* buffer, int32_t count) override;
@@ -134,6 +141,12 @@ public:
   [[nodiscard]] int Handle() const { return fd_; }
 
 private:
+  // Takes over a descriptor already open on fileName.
+  struct TOpenHandle {
+    int fd;
+  };
+  TFileStream(std::string fileName, TOpenHandle handle) : fileName_(std::move(fileName)), fd_(handle.fd) {}
+
   std::string fileName_;
   int fd_ = -1;
 };

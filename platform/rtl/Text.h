@@ -49,6 +49,13 @@ inline constexpr std::array<unsigned char, 256> kLowerTable = MakeCaseTable(fals
 
 [[nodiscard]] std::string IntToStr(int64_t value);
 [[nodiscard]] std::string IntToHex(uint64_t value, int digits);
+// The value of a hexadecimal digit of either case, or -1 for any other byte.
+[[nodiscard]] constexpr int HexDigitValue(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
 // Decimal with an optional sign, or hexadecimal after "$" or "0x"; leading blanks are allowed,
 // nothing may follow the digits. StrToInt raises EConvertError "'%s' is not a valid integer value".
 [[nodiscard]] bool TryStrToInt(std::string_view s, int32_t& value) noexcept;

@@ -1,4 +1,5 @@
 // Request handles: opening, request headers, sending, header queries and body reads.
+#include "platform/rtl/HttpUtils.h"
 #include "platform/rtl/Text.h"
 #include "platform/wininet/Handles.h"
 #include "platform/wininet/Transfer.h"
@@ -19,16 +20,13 @@ namespace {
 // and bytes from 0x80 percent-encoded; "%" stays as written.
 [[nodiscard]] std::string RequestTarget(std::string_view objectName) {
   objectName = objectName.substr(0, objectName.find('#'));
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(objectName.size() + 1);
   if (objectName.empty() || objectName.front() != '/') out += '/';
   for (char ch : objectName) {
     const auto c = static_cast<unsigned char>(ch);
     if (c <= 0x20 || c >= 0x7F) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      rtl::detail::AppendPercentEscape(out, c);
     } else {
       out += ch;
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
@@ -20,36 +21,20 @@ constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
-bool IsLeap(int64_t y) noexcept { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int64_t year, int month) noexcept {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
-}
-
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-int64_t DaysFromCivil(int64_t y, int m, int d) noexcept {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t& y, int& m, int& d) noexcept {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  d = int(doy - (153 * mp + 2) / 5 + 1);
-  m = int(mp < 10 ? mp + 3 : mp - 9);
-  y = yoe + era * 400 + (m <= 2);
-}
-
 int64_t FloorDiv(int64_t a, int64_t b) noexcept { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// A count of seconds since 1970-01-01 00:00 split into its date, weekday (0 is Sunday) and the
+// second of that day.
+struct UnixParts {
+  rtl::detail::Civil date;
+  int64_t weekday;
+  int64_t secs;
+};
+UnixParts SplitUnixSeconds(int64_t unixSeconds) noexcept {
+  const int64_t days = FloorDiv(unixSeconds, 86400);
+  return {rtl::detail::CivilFromDays(days), ((days % 7) + 11) % 7,  // 1970-01-01 was a Thursday
+          unixSeconds - days * 86400};
+}
 
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
@@ -128,47 +113,38 @@ bool ParseHttpDate(std::string_view text, int64_t& unixSeconds) noexcept {
   if (!foundTime || !foundDay || !foundMonth || !foundYear) return false;
   if (year >= 70 && year <= 99) year += 1900;
   else if (year >= 0 && year <= 69) year += 2000;
-  if (year < kMinYear || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 || second > 59)
+  if (year < kMinYear || day < 1 || day > rtl::DaysInAMonth(uint16_t(year), uint16_t(month)) || hour > 23 || minute > 59 || second > 59)
     return false;
-  unixSeconds = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - zoneMinutes * 60;
+  unixSeconds = rtl::detail::DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - zoneMinutes * 60;
   return true;
 }
 
 std::string FormatHttpDate(int64_t unixSeconds) {
-  const int64_t days = FloorDiv(unixSeconds, 86400);
-  const int64_t secs = unixSeconds - days * 86400;
-  int64_t year = 0;
-  int month = 0, day = 0;
-  CivilFromDays(days, year, month, day);
-  const int64_t weekday = ((days % 7) + 11) % 7;  // 1970-01-01 was a Thursday
-  return rtl::Format("%s, %.2d %s %.4d %.2d:%.2d:%.2d GMT", kWeekdays[weekday], day, kMonths[month - 1], year,
-                     secs / 3600, (secs / 60) % 60, secs % 60);
+  const UnixParts t = SplitUnixSeconds(unixSeconds);
+  return rtl::Format("%s, %.2d %s %.4d %.2d:%.2d:%.2d GMT", kWeekdays[t.weekday], t.date.day,
+                     kMonths[t.date.month - 1], t.date.year, t.secs / 3600, (t.secs / 60) % 60, t.secs % 60);
 }
 
 bool UnixToSystemTime(int64_t unixSeconds, SYSTEMTIME& out) noexcept {
-  const int64_t days = FloorDiv(unixSeconds, 86400);
-  const int64_t secs = unixSeconds - days * 86400;
-  int64_t year = 0;
-  int month = 0, day = 0;
-  CivilFromDays(days, year, month, day);
-  if (year < kMinYear || year > kMaxYear) return false;
-  out.wYear = WORD(year);
-  out.wMonth = WORD(month);
-  out.wDayOfWeek = WORD(((days % 7) + 11) % 7);
-  out.wDay = WORD(day);
-  out.wHour = WORD(secs / 3600);
-  out.wMinute = WORD((secs / 60) % 60);
-  out.wSecond = WORD(secs % 60);
+  const UnixParts t = SplitUnixSeconds(unixSeconds);
+  if (t.date.year < kMinYear || t.date.year > kMaxYear) return false;
+  out.wYear = WORD(t.date.year);
+  out.wMonth = WORD(t.date.month);
+  out.wDayOfWeek = WORD(t.weekday);
+  out.wDay = WORD(t.date.day);
+  out.wHour = WORD(t.secs / 3600);
+  out.wMinute = WORD((t.secs / 60) % 60);
+  out.wSecond = WORD(t.secs % 60);
   out.wMilliseconds = 0;
   return true;
 }
 
 bool SystemTimeToUnix(const SYSTEMTIME& st, int64_t& unixSeconds) noexcept {
   if (st.wYear < kMinYear || st.wYear > kMaxYear || st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1 ||
-      st.wDay > DaysInMonth(st.wYear, st.wMonth) || st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59 ||
+      st.wDay > rtl::DaysInAMonth(st.wYear, st.wMonth) || st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59 ||
       st.wMilliseconds > 999)
     return false;
-  unixSeconds = DaysFromCivil(st.wYear, st.wMonth, st.wDay) * 86400 + st.wHour * 3600 + st.wMinute * 60 + st.wSecond;
+  unixSeconds = rtl::detail::DaysFromCivil(st.wYear, st.wMonth, st.wDay) * 86400 + st.wHour * 3600 + st.wMinute * 60 + st.wSecond;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/rtl/HttpUtils.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
 
@@ -46,20 +47,15 @@ bool IsControlOrBlank(char c) noexcept {
   return u <= 0x20 || u == 0x7F;
 }
 
-int HexValue(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Decodes every well-formed "%XX"; a "%" not followed by two hex digits stays as it is.
 std::string PercentDecode(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
-      out.push_back(char(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2])));
+    const int high = s[i] == '%' && i + 2 < s.size() ? rtl::HexDigitValue(s[i + 1]) : -1;
+    const int low = high >= 0 ? rtl::HexDigitValue(s[i + 2]) : -1;
+    if (low >= 0) {
+      out.push_back(char(high * 16 + low));
       i += 2;
     } else {
       out.push_back(s[i]);
@@ -85,13 +81,9 @@ bool NeedsEscape(char c, EscapeSet set) noexcept {
 }
 
 void AppendEscaped(std::string& out, std::string_view s, EscapeSet set, bool percentToo = false) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   for (char c : s) {
     if (NeedsEscape(c, set) || (percentToo && c == '%')) {
-      const auto u = static_cast<unsigned char>(c);
-      out.push_back('%');
-      out.push_back(kHex[u >> 4]);
-      out.push_back(kHex[u & 15]);
+      rtl::detail::AppendPercentEscape(out, static_cast<unsigned char>(c));
     } else {
       out.push_back(c);
     }

@@ -4,12 +4,8 @@
 #include "demo/TesselDemoUnit.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
-#include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -20,12 +16,16 @@
 #include "platform/rtl/Application.h"
 #include "platform/rtl/FormDescription.h"
 #include "platform/rtl/Properties.h"
+#include "tests/gui/MouseClick.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/HttpServer.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using demo::TForm1;
+using guitest::ClickAt;
 
 // Before any widget exists: the tests run without a screen.
 const bool kOffscreen = [] {
@@ -36,29 +36,6 @@ const bool kOffscreen = [] {
 constexpr const char* kPage =
     "<html><head><title>Demo page</title></head>"
     "<body><h1>Welcome</h1><p>Hello <b>bold</b> world</p><ul><li>one</li><li>two</li></ul></body></html>";
-
-// A port on 127.0.0.1 that nothing listens on.
-int ClosedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof addr;
-  (void)::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  (void)::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
-void ClickAt(QWidget* target, QPoint pos) {
-  QPointF local(pos);
-  QPointF global = target->mapToGlobal(local);
-  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &release);
-}
 
 // A press of a button the way a user makes it: the handler runs through the loop's event
 // delivery, so an exception goes to the application's shower.
@@ -118,8 +95,6 @@ class TesselDemoTest : public ::testing::Test {
 protected:
   void SetUp() override {
     (void)kOffscreen;
-    // Debug copies of parsed pages go to a folder of this test.
-    setenv("TESSEL_DEBUG_DIR", temp.Path().c_str(), 1);
     server.Routes().Get("/demo", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(kPage, "text/html");
     });
@@ -130,7 +105,6 @@ protected:
   void TearDown() override {
     rtl::Application->SetExceptionShower(nullptr);
     form.reset();
-    unsetenv("TESSEL_DEBUG_DIR");
   }
 
   void Parse(const std::string& url) {
@@ -139,6 +113,8 @@ protected:
   }
 
   testsupport::TempDir temp;
+  // Debug copies of parsed pages go to a folder of this test.
+  testsupport::ScopedEnv debugDir{"TESSEL_DEBUG_DIR", temp.Path()};
   testsupport::HttpServer server;
   std::unique_ptr<TForm1> form;
   std::vector<std::string> shown;
@@ -339,7 +315,7 @@ TEST_F(TesselDemoTest, FailedParseIsShownAndLeavesTheFormUsable) {
   const std::string html = form->Memo3->GetText();
 
   // Another server name: the shared connection closes and takes the new port.
-  form->Edit1->SetText("http://localhost:" + std::to_string(ClosedPort()) + "/");
+  form->Edit1->SetText("http://localhost:" + std::to_string(testsupport::ClosedPort()) + "/");
   Press(*form->Button1);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("WININET Error"), std::string::npos) << shown[0];
@@ -363,7 +339,7 @@ TEST_F(TesselDemoTest, TreeClickAfterAParseThatFreedTheTreeIsSafe) {
 
   // The debug copy cannot be written (its folder would be made in a folder that does not
   // exist): the load has freed the old elements before it fails.
-  setenv("TESSEL_DEBUG_DIR", temp.File("missing").c_str(), 1);
+  setenv("TESSEL_DEBUG_DIR", (temp / "missing").c_str(), 1);
   Press(*form->Button1);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].find("Cannot create file"), std::string::npos) << shown[0];

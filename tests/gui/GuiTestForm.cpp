@@ -1,8 +1,5 @@
 #include "tests/gui/GuiTestForm.h"
 
-#include <QCoreApplication>
-#include <QMouseEvent>
-#include <QWidget>
 #include <cstdlib>
 
 #include "platform/rtl/FormDescription.h"
@@ -126,15 +123,6 @@ std::unique_ptr<TGuiForm> ReadForm(const char* text) {
   if (form == nullptr) return nullptr;
   (void)root.release();
   return std::unique_ptr<TGuiForm>(form);
-}
-
-void ClickAt(QWidget* target, QPoint pos) {
-  QPointF local(pos);
-  QPointF global = target->mapToGlobal(local);
-  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(target, &release);
 }
 
 }  // namespace guitest

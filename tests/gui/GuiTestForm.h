@@ -2,15 +2,13 @@
 // with every control kind, and real mouse clicks sent to widgets.
 #pragma once
 
-#include <QPoint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gui/Gui.h"
-
-class QWidget;
+#include "tests/gui/MouseClick.h"
 
 namespace guitest {
 
@@ -46,8 +44,5 @@ template <class T>
 [[nodiscard]] T* Find(gui::TForm& form, const char* name) {
   return dynamic_cast<T*>(form.FindComponent(name));
 }
-
-// A press and release of the left mouse button at pos of target, through Qt's event delivery.
-void ClickAt(QWidget* target, QPoint pos);
 
 }  // namespace guitest

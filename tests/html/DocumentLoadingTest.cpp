@@ -13,8 +13,8 @@
 #include "html/Document.h"
 #include "html/ElementClasses.h"
 #include "platform/rtl/Exceptions.h"
-#include "tests/rtl/ScopedEnv.h"
-#include "tests/rtl/TempFolder.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 namespace html {
 namespace {
@@ -33,8 +33,8 @@ std::string ReadFile(const std::string& path) {
 
 class DocumentLoadingTest : public ::testing::Test {
 protected:
-  rtl::testing::TempFolder temp_;
-  rtl::testing::ScopedEnv debugDir_{"TESSEL_DEBUG_DIR", temp_.Path().c_str()};
+  testsupport::TempDir temp_;
+  testsupport::ScopedEnv debugDir_{"TESSEL_DEBUG_DIR", temp_.Path().c_str()};
   TNodePtr<THTMLDocument> doc_ = CreateRoot<THTMLDocument>();
   [[nodiscard]] std::string DebugFolder() const { return temp_ / "debug"; }
 };
@@ -139,12 +139,12 @@ TEST_F(DocumentLoadingTest, FailedDebugCopyEndsTheLoad) {
   ASSERT_TRUE(fs::create_directory(DebugFolder()));
   fs::create_symlink(target, DebugFolder() + "/orginal_doc.html");
 
-  rtl::testing::TempFolder other;
+  testsupport::TempDir other;
   std::ofstream(other / "debug") << "not a folder";
 
   for (const std::string& base : {temp_.Path(), other.Path()}) {
     SCOPED_TRACE(base);
-    rtl::testing::ScopedEnv env("TESSEL_DEBUG_DIR", base.c_str());
+    testsupport::ScopedEnv env("TESSEL_DEBUG_DIR", base.c_str());
     auto doc = CreateRoot<THTMLDocument>();
     EXPECT_THROW(doc->LoadFromText("<p>x", true), rtl::EFCreateError);
     EXPECT_EQ(doc->GetSourceLines().Count(), 1);

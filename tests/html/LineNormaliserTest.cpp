@@ -3,29 +3,20 @@
 #include <string>
 #include <vector>
 
-#include "html/LineList.h"
+#include "LineFixtures.h"
 #include "html/LineNormaliser.h"
 #include "platform/rtl/StringList.h"
 
 namespace html {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-THTMLLineList Make(const Lines& lines) {
-  THTMLLineList list;
-  for (const std::string& l : lines) list.Add(l);
-  return list;
-}
+using testing::ExpectLineRepairs;
+using testing::LineRepairCase;
+using testing::Lines;
+using testing::MakeLineList;
 
 TEST(StructureRepairs, InsertLinesWhereTheStructureNeedsThem) {
-  struct Row {
-    const char* name;
-    void (*repair)(THTMLLineList&);
-    Lines in;
-    Lines out;
-  };
-  const Row rows[] = {
+  const LineRepairCase rows[] = {
       {"html begin on top", InsertHtmlBeginLine, {"<p>", "</html>"}, {"<html>", "<p>", "</html>"}},
       {"html end appended", InsertHtmlEndLine, {"<html>", "<p>"}, {"<html>", "<p>", "</html>"}},
       {"head behind each html line present at the start", InsertHeadBeginLine,
@@ -64,12 +55,7 @@ TEST(StructureRepairs, InsertLinesWhereTheStructureNeedsThem) {
       {"wrap nothing when a body line exists", WrapBodyLines, {"<head>", "</head>", "</body>"},
        {"<head>", "</head>", "</body>"}},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    THTMLLineList list = Make(r.in);
-    r.repair(list);
-    EXPECT_EQ(list.Lines(), r.out);
-  }
+  ExpectLineRepairs(rows);
 }
 
 TEST(NormaliseHTMLLines, RepairsTheDocumentStructure) {

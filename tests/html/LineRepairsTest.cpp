@@ -3,32 +3,23 @@
 #include <string>
 #include <vector>
 
-#include "html/LineList.h"
+#include "LineFixtures.h"
 #include "html/LineRepairs.h"
 #include "html/Tags.h"
 
 namespace html {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-THTMLLineList Make(const Lines& lines) {
-  THTMLLineList list;
-  for (const std::string& l : lines) list.Add(l);
-  return list;
-}
+using testing::ExpectLineRepairs;
+using testing::LineRepairCase;
+using testing::Lines;
+using testing::MakeLineList;
 
 void RowLevel(THTMLLineList& l) { FixTableLevel(l, ttTable, TableContainerTags, ttTr, TableSectionTags); }
 void CellLevel(THTMLLineList& l) { FixTableLevel(l, ttTr, THTMLTagSet{ttTr}, ttTd, CellTags); }
 
 TEST(TableRepairs, LevelsAndCells) {
-  struct Row {
-    const char* name;
-    void (*repair)(THTMLLineList&);
-    Lines in;
-    Lines out;
-  };
-  const Row rows[] = {
+  const LineRepairCase rows[] = {
       {"row opens behind a table", RowLevel, {"<table>", "text", "</table>"},
        {"<table>", "<tr>", "text", "</table>"}},
       {"section named by the first child end", RowLevel, {"<table>", "text", "</tbody>", "</table>"},
@@ -57,12 +48,7 @@ TEST(TableRepairs, LevelsAndCells) {
        {"<tr>", "<td>", "x", "</td>", "<img src=a>", "</tr>"},
        {"<tr>", "<td>", "x", "</td>", "<img src=a>", "</tr>"}},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    THTMLLineList list = Make(r.in);
-    r.repair(list);
-    EXPECT_EQ(list.Lines(), r.out);
-  }
+  ExpectLineRepairs(rows);
 }
 
 TEST(NestingRepair, FixesStartAndNesting) {
@@ -104,7 +90,7 @@ TEST(NestingRepair, FixesStartAndNesting) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    THTMLLineList list = Make(r.in);
+    THTMLLineList list = MakeLineList(r.in);
     FixLineNesting(list);
     EXPECT_EQ(list.Lines(), r.out);
   }

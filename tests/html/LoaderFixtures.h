@@ -9,9 +9,9 @@
 
 #include "html/Document.h"
 #include "inet/InternetComponent.h"
-#include "tests/rtl/ScopedEnv.h"
-#include "tests/rtl/TempFolder.h"
 #include "tests/support/HttpServer.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 namespace html::testing {
 
@@ -57,8 +57,8 @@ protected:
   [[nodiscard]] std::string Url(const std::string& path) const { return server_.Url(path); }
   [[nodiscard]] std::string DebugFolder() const { return temp_ / "debug"; }
 
-  rtl::testing::TempFolder temp_;
-  rtl::testing::ScopedEnv debugDir_{"TESSEL_DEBUG_DIR", temp_.Path().c_str()};
+  testsupport::TempDir temp_;
+  testsupport::ScopedEnv debugDir_{"TESSEL_DEBUG_DIR", temp_.Path().c_str()};
   testsupport::HttpServer server_;
 };
 

@@ -1,7 +1,3 @@
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +13,7 @@
 #include "inet/HttpRequest.h"
 #include "inet/WinInetErrors.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/ClosedPort.h"
 
 namespace html {
 namespace {
@@ -26,23 +23,10 @@ using testing::LoaderTest;
 using testing::TProgressLog;
 using testing::TReport;
 
-// A port on 127.0.0.1 that nothing listens on.
-int ClosedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  (void)::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
-  (void)::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
 // A URL on a closed port. It names the server "localhost" so that the connection, still open
 // for the test server at 127.0.0.1, changes its server (and closes) rather than refusing a new
 // port while open.
-std::string UnreachableUrl() { return "http://localhost:" + std::to_string(ClosedPort()) + "/typed"; }
+std::string UnreachableUrl() { return "http://localhost:" + std::to_string(testsupport::ClosedPort()) + "/typed"; }
 
 class LocationTest : public LoaderTest {
 protected:
@@ -225,7 +209,7 @@ TEST_F(LocationTest, DebugCopyFailureEndsTheNavigationAfterCleanUp) {
   const std::string blocker = temp_ / "blocked";
   { std::ofstream(blocker) << "x"; }
   {
-    rtl::testing::ScopedEnv env("TESSEL_DEBUG_DIR", blocker.c_str());
+    testsupport::ScopedEnv env("TESSEL_DEBUG_DIR", blocker.c_str());
     EXPECT_THROW(Location().SetHref(Url("/typed")), rtl::EFCreateError);
     EXPECT_FALSE(Location().IsNavigating());
     EXPECT_FALSE(doc_->IsBusy());

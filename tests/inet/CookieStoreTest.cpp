@@ -125,8 +125,8 @@ TEST_F(CookieStoreTest, FileNamesStayInTheirFolder) {
   }
 
   session->SetCurrentUser("");
-  jar.BasePath = cookieDir.Path() + "pre";
-  EXPECT_EQ(jar.FileName("a.b"), cookieDir.Path() + "precookies/a_b.cookie");
+  jar.BasePath = cookieDir / "pre";
+  EXPECT_EQ(jar.FileName("a.b"), cookieDir / "precookies/a_b.cookie");
 }
 
 TEST_F(CookieStoreTest, NativePolicySendsStoresAndFilesCookies) {
@@ -232,7 +232,7 @@ TEST_F(CookieStoreTest, UnwritableFolderRaisesTheWriterError) {
   cookieDir.Write("plain", "a file, not a folder");
   connection->SetServer("a.test");
   THTTPCookies& jar = *connection->Cookies();
-  jar.BasePath = cookieDir.File("plain") + "/";
+  jar.BasePath = (cookieDir / "plain") + "/";
   EXPECT_THROW(jar.AddFromSetCookie(kPersistent), rtl::EIniFileException);
   EXPECT_EQ(jar.Count(), 1);
 }
@@ -246,7 +246,7 @@ TEST_F(CookieStoreTest, AFailedSaveOnDisconnectLeavesTheConnectionClosed) {
   (void)Fetch(server.Url("/setcookie"));
   ASSERT_TRUE(connection->GetConnected());
   cookieDir.Write("plain", "a file, not a folder");
-  connection->Cookies()->BasePath = cookieDir.File("plain") + "/";
+  connection->Cookies()->BasePath = (cookieDir / "plain") + "/";
   EXPECT_THROW(connection->SetConnected(false), rtl::EIniFileException);
   EXPECT_FALSE(connection->GetConnected());
   EXPECT_EQ(connection->Cookies()->Count(), 0);

@@ -16,6 +16,7 @@
 #include "inet/InternetSession.h"
 #include "platform/rtl/Streams.h"
 #include "tests/support/HttpServer.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace inet::testing {
@@ -30,7 +31,6 @@ struct ProgressRecord {
 class HttpRequestFixture : public ::testing::Test {
 protected:
   HttpRequestFixture() {
-    setenv("TESSEL_COOKIE_DIR", cookieDir.Path().c_str(), 1);
     connection->SetSession(session.get());
     request->SetConnection(connection.get());
     request->SetOnProgress([this](TObject*, HINTERNET, uint32_t progress, uint32_t maximum, uint32_t status,
@@ -64,9 +64,10 @@ protected:
     return out;
   }
 
-  [[nodiscard]] std::string CookieFolder() const { return cookieDir.Path() + "cookies/"; }
+  [[nodiscard]] std::string CookieFolder() const { return cookieDir / "cookies/"; }
 
   testsupport::TempDir cookieDir;
+  testsupport::ScopedEnv cookieDirEnv{"TESSEL_COOKIE_DIR", cookieDir.Path()};
   testsupport::HttpServer server;  // started by the tests that use it, after adding routes
   // Declared in this order so that the request goes first and the session last: a session
   // destroys the connections still registered with it.

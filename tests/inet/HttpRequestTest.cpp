@@ -1,15 +1,12 @@
 // The HTTP request against the local servers: the body into a stream with its progress and
 // loaded event, redirects and their cancel, failures with their texts, and what goes on the
 // wire.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "inet/HttpRequest.h"
 #include "inet/WinInetErrors.h"
 #include "tests/inet/HttpRequestFixture.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/ScriptedServer.h"
 
@@ -17,19 +14,6 @@ namespace inet::testing {
 namespace {
 
 using HttpRequestTest = HttpRequestFixture;
-
-// A port on 127.0.0.1 where nothing listens.
-int UnusedPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  (void)::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  (void)::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 std::string ScriptedUrl(const testsupport::ScriptedServer& server, const std::string& path) {
   return "http://127.0.0.1:" + std::to_string(server.Port()) + path;
@@ -130,7 +114,7 @@ TEST_F(HttpRequestTest, RedirectToAnotherSchemeIsRefusedBeforeTheHandler) {
 
 TEST_F(HttpRequestTest, FailuresRaiseWithTheirTexts) {
   try {
-    (void)Fetch("http://127.0.0.1:" + std::to_string(UnusedPort()) + "/page");
+    (void)Fetch("http://127.0.0.1:" + std::to_string(testsupport::ClosedPort()) + "/page");
     FAIL() << "nothing listens there";
   } catch (const EWinInetApiError& e) {
     EXPECT_EQ(e.ErrorCode, 12029u);

@@ -1,47 +1,28 @@
-// Helpers of the component tests: an environment variable set for one test, and a registry
-// file in a temporary configuration folder.
+// Helpers of the component tests: a registry file in a temporary configuration folder, a
+// stand-in request and the message of a raised exception.
 #pragma once
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "platform/rtl/System.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 namespace inet::testing {
-
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // A configuration folder of its own whose registry file holds the given text.
 class ScopedRegistry {
  public:
   explicit ScopedRegistry(const std::string& text) : env_("XDG_CONFIG_HOME", dir_.Path()) {
     if (!text.empty()) {
-      rtl::ForceDirectories(dir_.Path() + "tessel");
+      rtl::ForceDirectories(dir_ / "tessel");
       dir_.Write("tessel/registry.ini", text);
     }
   }
 
  private:
   testsupport::TempDir dir_;
-  ScopedEnv env_;
+  testsupport::ScopedEnv env_;
 };
 
 inline const std::string kAgentRegistry =

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "platform/rtl/Exceptions.h"
-#include "tests/rtl/ScopedEnv.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace rtl {
 namespace {
@@ -281,16 +281,16 @@ TEST(DateTimeTest, DefaultsFollowTheLocale) {
     EXPECT_EQ(fs.LongTimeFormat, row.longTime);
   }
   {
-    testing::ScopedEnv all("LC_ALL", "");
-    testing::ScopedEnv time("LC_TIME", "de_DE.UTF-8");
-    testing::ScopedEnv lang("LANG", "en_US.UTF-8");
+    testsupport::ScopedEnv all("LC_ALL", "");
+    testsupport::ScopedEnv time("LC_TIME", "de_DE.UTF-8");
+    testsupport::ScopedEnv lang("LANG", "en_US.UTF-8");
     EXPECT_EQ(TFormatSettings::FromEnvironment().DateSeparator, '.');
-    testing::ScopedEnv allSet("LC_ALL", "en_US.UTF-8");
+    testsupport::ScopedEnv allSet("LC_ALL", "en_US.UTF-8");
     EXPECT_EQ(TFormatSettings::FromEnvironment().DateSeparator, '/');
   }
-  testing::ScopedEnv all("LC_ALL", nullptr);
-  testing::ScopedEnv time("LC_TIME", nullptr);
-  testing::ScopedEnv lang("LANG", nullptr);
+  testsupport::ScopedEnv all("LC_ALL", nullptr);
+  testsupport::ScopedEnv time("LC_TIME", nullptr);
+  testsupport::ScopedEnv lang("LANG", nullptr);
   EXPECT_EQ(TFormatSettings::FromEnvironment().ShortDateFormat, "yyyy-mm-dd");
 
   // The current settings can be changed by the program.

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/rtl/Exceptions.h"
-#include "tests/rtl/TempFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace rtl {
 namespace {
@@ -55,7 +55,7 @@ constexpr std::string_view kHandWritten =
     "later=in a repeated section\r\n";
 
 TEST(IniFileTest, ReadsFilesWrittenByOthersAsThePlatformDoes) {
-  testing::TempFolder folder;
+  testsupport::TempDir folder;
   WriteFile(folder / "hand.ini", kHandWritten);
   TIniFile ini(folder / "hand.ini");
   struct Row {
@@ -90,7 +90,7 @@ TEST(IniFileTest, ReadsFilesWrittenByOthersAsThePlatformDoes) {
 }
 
 TEST(IniFileTest, MissingFileReadsEmpty) {
-  testing::TempFolder folder;
+  testsupport::TempDir folder;
   TIniFile ini(folder / "none.ini");
   TStringList sections;
   ini.ReadSections(sections);
@@ -103,7 +103,7 @@ TEST(IniFileTest, MissingFileReadsEmpty) {
 }
 
 TEST(IniFileTest, ReadInteger) {
-  testing::TempFolder folder;
+  testsupport::TempDir folder;
   WriteFile(folder / "n.ini", "[n]\na=12\nb= -3 \nc=$1F\nd=0x10\ne=12abc\nf=\ng=99999999999\n");
   TIniFile ini(folder / "n.ini");
   struct Row {
@@ -117,7 +117,7 @@ TEST(IniFileTest, ReadInteger) {
 }
 
 TEST(IniFileTest, WritesKeepTheRestOfTheFile) {
-  testing::TempFolder folder;
+  testsupport::TempDir folder;
   const std::string name = folder / "w.ini";
   TIniFile ini(name);
   ini.WriteString("s", "k", "v");
@@ -139,7 +139,7 @@ TEST(IniFileTest, WritesKeepTheRestOfTheFile) {
 }
 
 TEST(IniFileTest, ValuesRoundTrip) {
-  testing::TempFolder folder;
+  testsupport::TempDir folder;
   const std::string name = folder / "r.ini";
   struct Row {
     const char* name;
@@ -180,7 +180,7 @@ TEST(IniFileTest, ValuesRoundTrip) {
 }
 
 TEST(IniFileTest, SeesChangesMadeByOthers) {
-  testing::TempFolder folder;
+  testsupport::TempDir folder;
   const std::string name = folder / "shared.ini";
   TIniFile first(name), second(name);
   EXPECT_EQ(first.ReadString("s", "k", "none"), "none");
@@ -194,7 +194,7 @@ TEST(IniFileTest, SeesChangesMadeByOthers) {
 }
 
 TEST(IniFileTest, WriteErrorNamesTheFileAndKeepsTheOldOne) {
-  testing::TempFolder folder;
+  testsupport::TempDir folder;
   const std::string inMissingFolder = folder / "no/such.ini";
   const std::string isFolder = folder / "dir.ini";
   std::filesystem::create_directory(isFolder);

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/rtl/ScopedEnv.h"
-#include "tests/rtl/TempFolder.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TempDir.h"
 
 namespace rtl {
 namespace {
 
-using testing::ScopedEnv;
+using testsupport::ScopedEnv;
 
 constexpr const char* kInternetSettings = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\";
 
@@ -21,7 +21,7 @@ protected:
     std::filesystem::create_directories(folder_ / "tessel");
     std::ofstream(folder_ / "tessel/registry.ini", std::ios::binary) << text;
   }
-  testing::TempFolder folder_;
+  testsupport::TempDir folder_;
   ScopedEnv config_{"XDG_CONFIG_HOME", folder_.Path().c_str()};
 };
 
@@ -83,7 +83,7 @@ TEST_F(RegistryTest, MissingFileOrKeyDoesNotOpenAndNothingIsCreated) {
 }
 
 TEST(RegistryFileTest, FileFollowsTheConfigurationFolder) {
-  testing::TempFolder home;
+  testsupport::TempDir home;
   ScopedEnv homeEnv("HOME", home.Path().c_str());
   {
     ScopedEnv unset("XDG_CONFIG_HOME", nullptr);

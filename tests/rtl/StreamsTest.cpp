@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/rtl/Exceptions.h"
-#include "tests/rtl/TempFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace rtl {
 namespace {
@@ -32,7 +33,7 @@ std::string FileText(const std::string& name) {
 }
 
 TEST(StreamsTest, WritesAndReadsAcrossChunkBoundaries) {
-  testing::TempFolder folder;
+  testsupport::TempDir folder;
   const std::string data = Pattern(20011);
   for (int32_t writeChunk : {1, 7, 4096, 65536}) {
     for (int32_t readChunk : {1, 13, 4096, 200000}) {
@@ -150,7 +151,7 @@ TEST(StreamsTest, CopyFrom) {
 }
 
 TEST(StreamsTest, FilesLoadSaveAndOpenModes) {
-  testing::TempFolder folder;
+  testsupport::TempDir folder;
   const std::string name = folder / "data.bin";
   const std::string data = Pattern(70001);
   {
@@ -193,7 +194,7 @@ TEST(StreamsTest, FilesLoadSaveAndOpenModes) {
 }
 
 TEST(StreamsTest, FileErrorsNameTheFileAndTheReason) {
-  testing::TempFolder folder;
+  testsupport::TempDir folder;
   struct Row {
     const char* name;
     std::string file;
@@ -222,6 +223,45 @@ TEST(StreamsTest, FileErrorsNameTheFileAndTheReason) {
       EXPECT_EQ(e.Message, row.message);
     }
   }
+}
+
+TEST(StreamsTest, PrivateFileIsOwnerOnlyAndNeverFollowsALink) {
+  namespace fs = std::filesystem;
+  testsupport::TempDir folder;
+  const std::string name = folder / "copy";
+  {
+    std::ofstream(name) << "old and longer";
+    fs::permissions(name, fs::perms::all);
+    const std::unique_ptr<TFileStream> file = TFileStream::CreatePrivate(name);
+    file->WriteBuffer("new", 3);
+  }
+  EXPECT_EQ(FileText(name), "new");
+  EXPECT_EQ(fs::status(name).permissions(), fs::perms::all);  // an existing file keeps its rights
+
+  const std::string fresh = folder / "fresh";
+  (void)TFileStream::CreatePrivate(fresh);
+  EXPECT_EQ(fs::status(fresh).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  fs::create_symlink(name, folder / "file-link");
+  fs::create_directory_symlink(folder.Path(), folder / "folder-link");
+  const struct {
+    std::string file;
+    const char* reason;
+  } links[] = {
+      {folder / "file-link", "Too many levels of symbolic links"},
+      {folder / "folder-link/other", "Not a directory"},
+  };
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.file);
+    try {
+      (void)TFileStream::CreatePrivate(link.file);
+      ADD_FAILURE() << "no error";
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Message, "Cannot create file \"" + link.file + "\". " + link.reason);
+    }
+  }
+  EXPECT_EQ(FileText(name), "new");
+  EXPECT_FALSE(fs::exists(folder / "other"));
 }
 
 }  // namespace

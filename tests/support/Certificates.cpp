@@ -86,7 +86,7 @@ TestPki MakePki(const TempDir& dir) {
   TestPki pki;
   Key caKey = MakeKey();
   Cert ca = MakeCert(caKey.get(), "Tessel Test CA", nullptr, nullptr, -kDay, 30 * kDay, nullptr, true, 1);
-  pki.caFile = dir.File("ca.pem");
+  pki.caFile = dir / "ca.pem";
   WritePem(pki.caFile, ca.get());
 
   Key otherCaKey = MakeKey();
@@ -96,7 +96,7 @@ TestPki MakePki(const TempDir& dir) {
                   long serial) {
     Key key = MakeKey();
     Cert cert = MakeCert(key.get(), "127.0.0.1", issuer, issuerKey, from, to, san, false, serial);
-    CertificateFiles files{dir.File(std::string(name) + ".crt"), dir.File(std::string(name) + ".key")};
+    CertificateFiles files{dir / (std::string(name) + ".crt"), dir / (std::string(name) + ".key")};
     WritePem(files.certFile, cert.get());
     WritePem(files.keyFile, key.get());
     return files;

@@ -10,16 +10,18 @@ namespace testsupport {
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tessel-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern + "/";
+  path_ = pattern;
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                               ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
 void TempDir::Write(const std::string& name, const std::string& content) const {
-  std::ofstream out(File(name), std::ios::binary);
+  std::ofstream out(*this / name, std::ios::binary);
   out << content;
 }
 

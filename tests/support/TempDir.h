@@ -1,4 +1,5 @@
-// A temporary folder for one test, removed with everything in it when the object goes.
+// A temporary folder for one test, removed with everything in it when the object goes (even when
+// the test took away its own rights to the folder).
 #pragma once
 
 #include <string>
@@ -12,9 +13,10 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  // The folder's path, with a trailing "/".
+  // The folder's path, without a trailing "/".
   [[nodiscard]] const std::string& Path() const { return path_; }
-  [[nodiscard]] std::string File(const std::string& name) const { return path_ + name; }
+  // The full name of an entry in the folder.
+  [[nodiscard]] std::string operator/(const std::string& name) const { return path_ + "/" + name; }
   void Write(const std::string& name, const std::string& content) const;
 
  private:

@@ -1,15 +1,21 @@
 // The cookie jar: Set-Cookie lines received from a URL are stored, then the jar is asked for
 // the Cookie header of that URL, through the layer's functions and the cookie API.
 //
-// Input: the request URL up to the first LF, then one Set-Cookie value per line; a line that
-// starts with "!" goes through InternetSetCookieA instead (without the "!"). The jar is
-// emptied after every input.
+// Then, in an empty jar, cookies set from that URL must reach a second URL only as the
+// matching rules allow: a host-only cookie only the same host, a domain cookie only that
+// domain and its subdomains, a secure cookie only https.
+//
+// Input: the request URL up to the first LF, the second URL up to the next LF, then one
+// Set-Cookie value per line; a line that starts with "!" goes through InternetSetCookieA
+// instead (without the "!"). The jar is emptied after every input.
 #include <string>
 #include <vector>
 
 #include "fuzz/FuzzTarget.h"
 #include "platform/rtl/System.h"
+#include "platform/rtl/Text.h"
 #include "platform/wininet/CookieJar.h"
+#include "platform/wininet/Url.h"
 
 namespace {
 
@@ -19,6 +25,41 @@ void CheckHeader(std::string_view header, std::string_view url) {
   fuzz::Check(header.size() <= detail::kMaxCookieHeaderLength, "Cookie header over its limit", url);
   fuzz::Check(header.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos,
               "Cookie header holds CR, LF or NUL", header);
+}
+
+bool Sends(std::string_view url, std::string_view cookie) {
+  const std::string header = detail::CookieHeaderFor(url, true);
+  std::string_view rest = header;
+  while (!rest.empty()) {
+    const size_t end = rest.find("; ");
+    if (rest.substr(0, end) == cookie) return true;
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+  }
+  return false;
+}
+
+// Which of three probe cookies set from url reach other.
+void CheckIsolation(const std::string& url, const std::string& other) {
+  detail::UrlParts from, to;
+  if (!detail::SplitUrl(url, from) || !detail::SplitUrl(other, to)) return;
+  const std::string fromHost = rtl::LowerCase(from.host), toHost = rtl::LowerCase(to.host);
+  const bool sameHost = fromHost == toHost;
+  const bool subdomain = toHost.size() > fromHost.size() && toHost.ends_with(fromHost) &&
+                         toHost[toHost.size() - fromHost.size() - 1] == '.';
+
+  detail::ClearCookieJar();
+  detail::StoreSetCookie(url, "hostonly=1; Path=/");
+  if (Sends(other, "hostonly=1")) fuzz::Check(sameHost, "a host-only cookie reached another host", other);
+
+  detail::ClearCookieJar();
+  detail::StoreSetCookie(url, "secure=1; Path=/; Secure");
+  if (Sends(other, "secure=1"))
+    fuzz::Check(to.scheme == INTERNET_SCHEME_HTTPS, "a secure cookie was sent without https", other);
+
+  detail::ClearCookieJar();
+  detail::StoreSetCookie(url, "domain=1; Path=/; Domain=" + from.host);
+  if (Sends(other, "domain=1"))
+    fuzz::Check(sameHost || subdomain, "a domain cookie reached a host outside its domain", other);
 }
 
 struct ClearJarOnExit {
@@ -31,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const ClearJarOnExit clear;
   std::string_view input = fuzz::AsText(data, size);
   const std::string url(fuzz::TakeLine(input));
+  const std::string other(fuzz::TakeLine(input));
   while (!input.empty()) {
     const std::string_view line = fuzz::TakeLine(input);
     if (!line.empty() && line.front() == '!') {
@@ -58,5 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     error == ERROR_INTERNET_UNRECOGNIZED_SCHEME,
                 "InternetGetCookieA: unexpected error", url);
   }
+
+  CheckIsolation(url, other);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "html/Document.h"
 
+#include "html/EmbeddedElements.h"
+
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 
@@ -26,6 +28,8 @@ void THTMLDocument::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection*
   closeEmptyTags_ = false;
   AddParsingErrorComments = false;
   SetTagStr(std::string(DocumentTypeLine));
+  // A new document holds an empty frameset until its first load.
+  InitialFrameSet(*this);
   Frames = std::make_unique<THTMLFramesCollection>(this);
   Forms = std::make_unique<THTMLFormCollection>(this);
   Tables = std::make_unique<THTMLTableCollection>(this);
@@ -99,6 +103,9 @@ void THTMLDocument::SetBaseHref(const std::string& url) {
       return;
     }
   }
+  std::string line = "<base href=\"";
+  line.append(url).append("\">");
+  (void)header->CreateChildFromText(line);
 }
 
 std::string THTMLDocument::GetURL() const { return "http://"; }
@@ -123,14 +130,16 @@ THTMLDocument::TBusyGuard::TBusyGuard(THTMLDocument& document, THTMLElement& ele
     : document_(document), element_(&element) {
   bool refuse = document.loading_;
   if (!refuse && !document.innerHTMLRunning_.empty()) {
-    // A nested change may only build under an element that is new: one that runs a change
-    // itself, or has children, may be in use by the running change.
-    refuse = element.GetChildCount() > 0;
+    // A nested change may only rebuild an element that the running change made itself (its
+    // children, an iframe's inner document for one, are new too) and that is not running a
+    // change of its own; an older element with children may be in use by the running change.
+    refuse = element.GetChildCount() > 0 && element.JoinSerial() <= document.innerHTMLFloor_;
     for (THTMLElement* running : document.innerHTMLRunning_)
       if (running == &element) refuse = true;
   }
   if (refuse)
     throw rtl::Exception("SetInnerHTML refused: the document is already being loaded, parsed or changed");
+  if (document.innerHTMLRunning_.empty()) document.innerHTMLFloor_ = detail::CurrentJoinSerial();
   document.innerHTMLRunning_.push_back(&element);
 }
 

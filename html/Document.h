@@ -42,6 +42,16 @@ inline constexpr std::string_view DocumentTypeLine =
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.02 Transitional//EN\">";
 static_assert(DocumentTypeLine.size() == 63);
 
+namespace detail {
+// The file name of a page's debug copy: the URL without the user name and password of its
+// authority, "orginal_doc" for exactly "http://", cut to its first 100 characters, every
+// "http://" (any letter case) removed, each of / . = ? @ & ; : , \ * - + made "_", and
+// ".html" appended. No name made this way can leave the debug folder.
+[[nodiscard]] std::string DebugCopyName(std::string_view url);
+// The debug folder, with a trailing delimiter; it is not created here.
+[[nodiscard]] std::string DebugFolder();
+}  // namespace detail
+
 class THTMLDocument : public THTMLElement, public THTMLParserHost {
 public:
   THTMLDocument() = default;
@@ -57,8 +67,8 @@ public:
   void SetHeader(THTMLElement* header) { header_ = header; }
   // A body first writes the document's URL into the head's base element; nil clears the link.
   void SetBody(THTMLElement* body);
-  // Sets href of the head's first base child to the URL; nothing without a head. Adding a base
-  // element when the head has none belongs to the element factory.
+  // Sets href of the head's first base child to the URL; a head without one gets a base child
+  // made from the line <base href="url">; nothing without a head.
   void SetBaseHref(const std::string& url);
 
   void AddForm(THTMLElement* form) { if (Forms) Forms->Add(form); }
@@ -84,6 +94,23 @@ public:
   [[nodiscard]] bool GetCloseEmptyTags() const { return closeEmptyTags_; }
   // The parser, only while a parse runs.
   [[nodiscard]] THTMLParser* GetParser() const { return parser_.get(); }
+
+  // Loading and parsing (html/DocumentLoading.cpp). LoadFromText puts text into SourceLines,
+  // keeps dump as DumpSource, frees every descendant (the initial frameset too) and parses
+  // when AutoParse is on. Parse frees a parser left over and every descendant, writes the
+  // debug copy when DumpSource is on (a failed write ends the parse with its EFCreateError,
+  // SourceLines kept, the tree empty), runs the parser's phases over the text of SourceLines
+  // and builds the element tree; the parser is kept only until the tree is built. Both raise
+  // Exception "A load or parse is already running on this document", before anything is
+  // freed, while a load, parse or inner-HTML change runs on the document.
+  void LoadFromText(std::string_view text, bool dump);
+  void Parse();
+  // The full name of the debug copy: the "debug" folder (created, mode 0700, when missing) in
+  // the folder named by the environment variable TESSEL_DEBUG_DIR, or in the program's folder
+  // when it is not set, and the name made from the URL (detail::DebugCopyName).
+  [[nodiscard]] std::string GetDumpFileName();
+  // True while a load or parse runs.
+  [[nodiscard]] bool IsLoading() const { return loading_; }
 
   // The location's href; "http://" while the document has no location.
   [[nodiscard]] std::string GetURL() const;
@@ -135,6 +162,10 @@ protected:
 
 private:
   [[nodiscard]] THTMLElement* FirstJoined(THTMLNodeCollection& candidates);
+  // Frees every descendant through AllNodes, then what ChildNodes still holds.
+  void FreeTree() noexcept;
+  // Parse's steps, under the busy guard of the caller.
+  void ParseSource();
 
   THTMLElement* header_ = nullptr;
   THTMLElement* body_ = nullptr;
@@ -150,6 +181,8 @@ private:
   bool closeEmptyTags_ = false;
   bool loading_ = false;
   std::vector<THTMLElement*> innerHTMLRunning_;
+  // Join serial at which the outermost running inner-HTML change started.
+  uint64_t innerHTMLFloor_ = 0;
 };
 
 }  // namespace html

@@ -1,6 +1,5 @@
 #include "html/Element.h"
 
-#include <optional>
 #include <vector>
 
 #include "html/Document.h"
@@ -243,14 +242,6 @@ std::string THTMLElement::GetInnerHTML() {
 }
 
 void THTMLElement::SetOuterHTML(const std::string&) {}
-
-void THTMLElement::SetInnerHTML(std::string value) {
-  std::optional<THTMLDocument::TBusyGuard> guard;
-  if (THTMLDocument* document = GetOwnerDocument()) guard.emplace(*document, *this);
-  SetText(std::string());
-  InnerHTMLText = std::move(value);
-  AllNodes->Clear(true);
-}
 
 std::string THTMLElement::GetText() {
   std::string text;

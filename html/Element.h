@@ -24,6 +24,8 @@
 namespace html {
 
 class THTMLElement;
+class THTMLLineList;
+class THTMLParsedTag;
 
 // Keeps its owner element; nothing else reads it.
 class THTMLStyle : public rtl::TPersistent {
@@ -37,6 +39,9 @@ private:
 };
 
 namespace detail {
+// The inner-HTML builder (html/InnerHTML.cpp).
+struct TInnerHTMLBuild;
+
 // The output buffer of the HTML writers. It remembers where its last non-blank character
 // (code above 32) stands, so that "is this segment blank" costs O(1).
 class THTMLWriter {
@@ -118,6 +123,33 @@ public:
   // True when the owner document asks for faithful output.
   [[nodiscard]] bool IsFaithful();
 
+  // The element factory (html/ElementFactory.h). A new child of this element, of the class of
+  // the parsed tag, with the tag's attributes, numbers, name, line, column and text; nil for
+  // an end tag. A class-library exception while it is made is reported to the owner document
+  // (code 4096, the tag's line and column) and passes on only when the handler cancels; the
+  // answer is then whatever was made before the failure.
+  THTMLElement* CreateChildFromTag(THTMLParsedTag& tag);
+  // A new child made from one line of HTML: a text run for a line that is no tag line, nil for
+  // an end tag, otherwise an element of the line's class with its attributes and number, the
+  // line as its tag text. Line, Column and TagName stay unset.
+  THTMLElement* CreateChildFromText(std::string_view line);
+
+  // The inner-HTML builder's close-line search: the index in Lines of the line that closes the
+  // begin line at startLine for tag number tagNo, or -1. When Lines hold none, the parent
+  // element is asked for the lines up to the close line (PullLines), which are appended here.
+  [[nodiscard]] int32_t FindCloseLine(int32_t startLine, THTMLTagType tagNo);
+  // Hands child the lines of this element after the child's Column up to the close line of
+  // its nested begin line (child's Line + offset + 1, in this element's lines); false when
+  // there is none. The child's Column becomes the close line.
+  [[nodiscard]] bool PullLines(THTMLElement& child, int32_t offset, std::string& text, THTMLTagType tagNo);
+  // PulledLineCount, which is then reset to 0.
+  [[nodiscard]] int32_t TakePulledCount();
+
+  // Runs the steps that need the element's tag text, attributes, number, name, line and column.
+  // The element factory calls it after copying those from a parsed tag or a line of text; an
+  // element made by its construction alone gets it at the end of CreateElement.
+  virtual void TagCopied() {}
+
   uint8_t TagType = 0;
   std::string TagName;
   std::unique_ptr<THTMLStyle> Style;
@@ -138,6 +170,11 @@ protected:
 
   // The attribute texts of all lines, joined by single blanks.
   [[nodiscard]] std::string AttributeString() const;
+
+private:
+  friend struct detail::TInnerHTMLBuild;
+  // While SetInnerHTML builds this element's children: Lines with the facts of every line.
+  THTMLLineList* lineFacts_ = nullptr;
 };
 
 }  // namespace html

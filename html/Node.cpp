@@ -124,6 +124,9 @@ void THTMLDOMNode::AppendChild(THTMLDOMNode* node) {
 void THTMLDOMNode::RemoveChild(THTMLDOMNode* node) {
   if (!ChildNodes) return;
   ChildNodes->Remove(node);
+  // A node taken out of its parent no longer has one, so it never reaches back into a parent
+  // that may be destroyed before it.
+  if (node && node->collection_ == ChildNodes.get()) node->collection_ = nullptr;
   RemoveFromAllNodes(node);
 }
 

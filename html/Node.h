@@ -111,6 +111,8 @@ public:
   [[nodiscard]] int32_t GetDepth() const;
   // True while Destroy runs on the node.
   [[nodiscard]] bool IsGoing() const { return going_; }
+  // When the node joined the tree: every node made later has a larger serial.
+  [[nodiscard]] uint64_t JoinSerial() const { return joinSerial_; }
 
   std::unique_ptr<THTMLElementCollection> AllNodes;
   std::unique_ptr<THTMLElementCollection> ChildNodes;
@@ -141,7 +143,6 @@ private:
   void NoteRemoved(THTMLNodeCollection* collection);
   void LeaveAllCollections() noexcept;
   [[nodiscard]] const std::shared_ptr<detail::TNodeLife>& Life();
-  [[nodiscard]] uint64_t JoinSerial() const { return joinSerial_; }
 
   std::string tagStr_;
   THTMLNodeCollection* collection_ = nullptr;

@@ -227,6 +227,9 @@ THTMLParsedTag::~THTMLParsedTag() {
     t->Unlink(pending);
     subtree.push_back(t);
   }
+  // The phases forget every tag of the subtree before it is freed.
+  for (THTMLParsedTag* t : subtree)
+    if (t->parser_) t->parser_->TagDestroyed(t);
   if (subtree.size() == 1) {
     if (parser_) parser_->Tags.Remove(this);
     return;

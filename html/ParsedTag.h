@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "html/PhaseLinks.h"
 #include "html/Tags.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/StringList.h"
@@ -162,6 +163,8 @@ public:
   THTMLParentChain ParentChain{};
   int16_t ChainLength = 0;
   std::string LeadingText;
+  // Bookkeeping of the parse phases (stacks, begin lists); the tag never reads it.
+  detail::TPhaseLinks PhaseLinks;
 
   // Sets IsBegin, IsEnd and the three set flags from Kind and TagType.
   void UpdateKindFlags();

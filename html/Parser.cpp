@@ -29,6 +29,19 @@ double TimeOfDay() {
 
 int64_t MillisecondsOfDay(double timeOfDay) { return int64_t(timeOfDay * kMsPerDay + 0.5); }
 
+}  // namespace
+
+namespace detail {
+int64_t ElapsedMilliseconds(double start, double end) {
+  int64_t elapsed = MillisecondsOfDay(end) - MillisecondsOfDay(start);
+  // A phase that runs across midnight ends at a smaller time of day than it started.
+  if (elapsed < 0) elapsed += int64_t(kMsPerDay);
+  return elapsed;
+}
+}  // namespace detail
+
+namespace {
+
 // The value of the first "type=" line, found without regard to case.
 std::string_view TypeValue(const std::vector<std::string>& attributes) {
   for (const std::string& line : attributes) {
@@ -47,6 +60,11 @@ THTMLParser::THTMLParser(std::string_view source, bool dumpSource, THTMLDocument
   Lines.SetText(source);
   try {
     RunPhase("inital SGML Parsing", &THTMLParser::Tokenize);
+    RunPhase("SGML Tag Prop Calc", &THTMLParser::CalcTagProperties);
+    RunPhase("SGML Tag Matching", &THTMLParser::MatchTags);
+    RunPhase("SGML Tree Building and Err Fixing", &THTMLParser::BuildTree);
+    RunPhase("HTML min Requirements Control", &THTMLParser::CheckMinRequirements);
+    RunPhase("Missing HTML tags Fixing", &THTMLParser::FixMissingTags);
   } catch (...) {
     DestroyTags();
     throw;
@@ -80,7 +98,7 @@ void THTMLParser::ReportTime(std::string_view phaseName) {
   if (!Host) return;
   std::string message(phaseName);
   message.append(" : ")
-      .append(rtl::IntToStr(MillisecondsOfDay(PhaseEnd) - MillisecondsOfDay(PhaseStart)))
+      .append(rtl::IntToStr(detail::ElapsedMilliseconds(PhaseStart, PhaseEnd)))
       .append(" msec(s)");
   bool cancel = false;
   Host->ReportParseProblem(nullptr, message, 0, 0, 0, cancel);

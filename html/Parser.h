@@ -15,12 +15,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "html/ParsedTag.h"
 #include "html/ParserHost.h"
+#include "html/PhaseLists.h"
 #include "html/Tags.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/StringList.h"
@@ -28,6 +30,12 @@
 namespace html {
 
 class THTMLDocument;
+
+namespace detail {
+// Milliseconds from start to end, both times of day as fractions of a day; a span that crosses
+// midnight counts the day it crossed, so the figure is never negative.
+[[nodiscard]] int64_t ElapsedMilliseconds(double start, double end);
+}  // namespace detail
 
 class THTMLParser : public rtl::TPersistent {
 public:
@@ -49,6 +57,11 @@ public:
   void StartTimer();
   // Stores the time of day in PhaseEnd and reports the phase's elapsed milliseconds.
   void ReportTime(std::string_view phaseName);
+  // The element-creation phase, run by the document after the constructor: every top-level
+  // tag that is no line break becomes, with its subtree, a child of document. Reports
+  // progress every 500 tags and its time; a class-library exception from one top-level tag is
+  // reported and swallowed unless the handler cancels. A nil document raises Exception.
+  void CreateElements(THTMLDocument* document);
 
   THTMLDocument* Document;
   THTMLParserHost* Host;
@@ -69,6 +82,83 @@ private:
   using TPhase = void (THTMLParser::*)();
   void RunPhase(std::string_view name, TPhase phase);
   void DestroyTags() noexcept;
+
+  // Parse phases after the tokenizer.
+public:
+  // A parser that has run the tokenizer phase alone (timed and reported as in a parse): the
+  // tokens exactly as they were cut from the source, before any later phase changed them.
+  [[nodiscard]] static std::unique_ptr<THTMLParser> CreateTokenized(
+      std::string_view source, bool dumpSource = false, THTMLParserHost* host = nullptr);
+  // Fills BeginTags (document order) and EndTags (last first) per type; nothing keeps them.
+  void CalcTagProperties();
+  // Outer html bounds, repeated structure tags, pairing of end tags with begin tags,
+  // provisional parents and rows in front of cells that stand directly in a table. An end tag
+  // without a begin tag is reported and destroyed; a handler's cancel raises EAbort.
+  void MatchTags();
+  // Final parents, with the repairs of missing end and begin tags and of invalid parents.
+  // Exceptions (rtl::Exception) raised while a tag is handled are reported with 4096 and
+  // pass on only when the handler cancels.
+  void BuildTree();
+  void CheckMinRequirements();
+  // Gives the head (or the root tag) a base tag when it has none.
+  void EnsureBaseTag();
+  void FixMissingTags();
+  // Called for every tag that is destroyed while the parser is not: the phases drop every
+  // reference they hold to it.
+  void TagDestroyed(THTMLParsedTag* tag) noexcept;
+
+private:
+  struct TTokenizeOnly {};
+  THTMLParser(std::string_view source, bool dumpSource, THTMLParserHost* host, TTokenizeOnly);
+  // The matching phase's stack steps.
+  void MatchPush(THTMLParsedTag* tag);
+  void MatchPop(THTMLParsedTag* tag);
+  void ForgetWaitingDescendants(THTMLParsedTag* begin);
+  [[nodiscard]] bool IsHandledDescendant(THTMLParsedTag* tag, THTMLParsedTag* ancestor);
+  // One turn of the tree-building walk from its parent assignment on; false: restart.
+  [[nodiscard]] bool BuildTurn();
+  void PushBuildTag(THTMLParsedTag* tag);
+  void PopBuildTag(THTMLParsedTag* tag);
+  void PlaceOptionalTag(THTMLParsedTag* tag);
+  void PlaceRequiredTag();
+  void RestartBuild();
+  [[nodiscard]] bool RepairLimitReached() const;
+  [[nodiscard]] bool FixInvalidParent();
+  [[nodiscard]] bool FixCellOrRow(THTMLParsedTag* tag, THTMLParsedTag* parent);
+  void InsertValidParent(THTMLParsedTag* tag);
+  [[nodiscard]] bool FixMissingEndTag();
+  [[nodiscard]] bool FixMissingBeginTag();
+  void ReportParseProblem(int32_t index, const std::string& message, THTMLParsedTag* parent,
+                          int32_t errCode);
+  [[nodiscard]] int32_t FindClosePosition(THTMLParsedTag* parent, THTMLParsedTag* block);
+  [[nodiscard]] int ChainTest(THTMLTagType parentType, THTMLTagType childType);
+  [[nodiscard]] int32_t LastEndTagOfType(THTMLTagType type);
+  [[nodiscard]] int32_t FirstBeginTagOfType(THTMLTagType type) const;
+  // Moves the tags from tag through its end tag, one by one, to index.
+  void MoveBlock(THTMLParsedTag* tag, int32_t index);
+  // Inserts into TagTexts at index, clamped to the list (it drifts apart from Tags).
+  void InsertTagText(int32_t index, std::string text);
+
+  detail::TTagStack matchStack_{&detail::TPhaseLinks::MatchStackCount};
+  THTMLParsedTag* matchParent_ = nullptr;
+  detail::TBeginLists openBegins_;
+  // Running number of the tags the matching pass handles; Seq of this run start above it.
+  uint64_t matchSeq_ = 0;
+  uint64_t matchRunStart_ = 0;
+  uint64_t descendantTest_ = 0;
+  std::vector<THTMLParsedTag*> ancestorPath_;
+
+  detail::TTagStack buildStack_{&detail::TPhaseLinks::BuildStackCount};
+  THTMLParsedTag* buildParent_ = nullptr;
+  THTMLParsedTag* buildTag_ = nullptr;
+  int32_t buildIndex_ = 0;
+  int32_t problemCount_ = 0;
+  int64_t turnCount_ = 0;
+  int64_t progressDivisor_ = 0;
+  int64_t cellRowRepairs_ = 0;
+  int64_t cellRowLimit_ = 0;
+  THTMLParentChain chainBuffer_{};
+  int chainLength_ = 0;
 };
 
 }  // namespace html

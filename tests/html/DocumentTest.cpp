@@ -41,7 +41,7 @@ protected:
 };
 
 TEST(DocumentTest, NewDocument) {
-  TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+  TNodePtr<THTMLDocument> doc = testing::EmptyDocument();
   EXPECT_EQ(doc->GetTagStr(), DocumentTypeLine);
   for (uint8_t kind : {0, 1, 2}) EXPECT_EQ(doc->GetTagString(3, '-', kind), DocumentTypeLine);
   EXPECT_EQ(doc->GetOuterHTML().substr(0, DocumentTypeLine.size()), DocumentTypeLine);
@@ -63,7 +63,7 @@ TEST(DocumentTest, NewDocument) {
 }
 
 TEST(DocumentTest, HeadAndBodyLookupsFallBackToTheFirstJoined) {
-  TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+  TNodePtr<THTMLDocument> doc = testing::EmptyDocument();
   THTMLElement* html = Add(doc.get(), ttHtml);
   THTMLElement* head = Add<testing::TTestHeader>(html, ttHead);
   THTMLElement* div = Add(html, ttDiv);
@@ -83,7 +83,7 @@ TEST(DocumentTest, HeadAndBodyLookupsFallBackToTheFirstJoined) {
 }
 
 TEST(DocumentTest, BodyWritesTheURLIntoTheFirstBaseOfTheHead) {
-  TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+  TNodePtr<THTMLDocument> doc = testing::EmptyDocument();
   THTMLElement* lonelyBase = Add<testing::TTestBase>(doc.get(), ttBase);
   Add<testing::TTestBody>(doc.get(), ttBody);
   EXPECT_EQ(lonelyBase->Attributes->Count(), 0);  // no head: nothing happens
@@ -103,7 +103,7 @@ TEST(DocumentTest, DestructionFreesBodyHeadRegistriesThenTheTree) {
   std::vector<std::string> log;
   gLog = &log;
   {
-    TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+    TNodePtr<THTMLDocument> doc = testing::EmptyDocument();
     THTMLElement* html = Add<TLoggedAs<THTMLElement>>(doc.get(), ttHtml);
     Add<TLoggedAs<testing::TTestHeader>>(html, ttHead);
     THTMLElement* body = Add<TLoggedAs<testing::TTestBody>>(html, ttBody);
@@ -116,7 +116,7 @@ TEST(DocumentTest, DestructionFreesBodyHeadRegistriesThenTheTree) {
 }
 
 TEST(DocumentTest, RegisteredElementsLeaveTheirRegistry) {
-  TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+  TNodePtr<THTMLDocument> doc = testing::EmptyDocument();
   THTMLElement* a = Add<TTestTable>(doc.get(), ttTable);
   THTMLElement* b = Add<TTestTable>(Add(doc.get(), ttDiv), ttTable);
   Destroy(a);
@@ -131,7 +131,7 @@ TEST(DocumentTest, RegisteredElementsLeaveTheirRegistry) {
 }
 
 TEST(DocumentTest, ParseProblemsReachTheHandler) {
-  TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+  TNodePtr<THTMLDocument> doc = testing::EmptyDocument();
   THTMLParserHost& host = *doc;
   bool cancel = false;
   host.ReportParseProblem(nullptr, "ignored", peOther, 0, 0, cancel);
@@ -154,7 +154,7 @@ TEST(DocumentTest, ParseProblemsReachTheHandler) {
 }
 
 TEST(DocumentTest, BusyDocumentRefusesASecondLoadOrInnerHTMLChange) {
-  TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+  TNodePtr<THTMLDocument> doc = testing::EmptyDocument();
   THTMLElement* div = Add(doc.get(), ttDiv);
   THTMLElement* child = Add(div, ttB);
   NodeRef childRef(child);
@@ -165,7 +165,7 @@ TEST(DocumentTest, BusyDocumentRefusesASecondLoadOrInnerHTMLChange) {
       div->SetInnerHTML("<p>");
       ADD_FAILURE() << "no refusal";
     } catch (const rtl::Exception& e) {
-      EXPECT_EQ(e.Message, "SetInnerHTML refused: the document is already being loaded, parsed or changed");
+      EXPECT_EQ(e.Message, "A load or parse is already running on this document");
     }
     EXPECT_TRUE(childRef);
   }
@@ -181,7 +181,7 @@ TEST(DocumentTest, BusyDocumentRefusesASecondLoadOrInnerHTMLChange) {
   }
   div->SetInnerHTML("new");
   EXPECT_FALSE(childRef);
-  EXPECT_EQ(div->GetChildCount(), 0);
+  EXPECT_EQ(div->GetChildCount(), 1);  // the text run "new"
   EXPECT_EQ(div->InnerHTMLText, "new");
   EXPECT_FALSE(doc->IsBusy());
 }

@@ -12,6 +12,13 @@
 
 namespace html::testing {
 
+// A document as a load leaves it before the new tree is built: its initial frameset is gone.
+inline TNodePtr<THTMLDocument> EmptyDocument() {
+  TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+  doc->AllNodes->Clear(true);
+  return doc;
+}
+
 // A text run: writes its text with the front of a text run (depth + 1 blanks when re-formatting,
 // its leading text otherwise).
 class TTestText : public THTMLElement {

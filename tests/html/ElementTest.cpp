@@ -93,7 +93,7 @@ TEST(ElementWriterTest, OuterHTMLInBothModes) {
   };
   for (const WriterCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+    TNodePtr<THTMLDocument> doc = testing::EmptyDocument();
     doc->ReFormatOutputHTML = !c.faithful;
     THTMLElement* e = c.build(doc.get());
     EXPECT_EQ(e->GetOuterHTML(), c.expected);
@@ -113,7 +113,7 @@ TEST(ElementWriterTest, ElementWithoutDocumentIsReformatted) {
 }
 
 TEST(ElementWriterTest, TagStringKinds) {
-  TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+  TNodePtr<THTMLDocument> doc = testing::EmptyDocument();
   THTMLElement* p = Add(doc.get(), ttP, {"id=1"});
   EXPECT_EQ(p->GetTagString(2, '.', 0), "..<p id=1></p>");
   EXPECT_EQ(p->GetTagString(2, '.', 1), "..</p>");
@@ -162,7 +162,7 @@ TEST(ElementTest, SetAttributeReplacesFirstMatchOrAppends) {
 }
 
 TEST(ElementTest, OwnTextAndInnerText) {
-  TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+  TNodePtr<THTMLDocument> doc = testing::EmptyDocument();
   THTMLElement* p = Add(doc.get(), ttP);
   AddText(p, "  a&amp;");
   AddText(p, "\tb");
@@ -263,7 +263,7 @@ TEST(ElementWriterTest, IterativeWritersMatchTheRecursiveDefinition) {
   const char* texts[] = {"", " ", "x", "  y z ", "&amp;\t", "\r\n"};
   for (int round = 0; round < 200; ++round) {
     SCOPED_TRACE(round);
-    TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+    TNodePtr<THTMLDocument> doc = testing::EmptyDocument();
     doc->ReFormatOutputHTML = rng() % 2 == 0;
     std::vector<THTMLElement*> elements{doc.get()};
     for (int i = 0; i < 40; ++i) {

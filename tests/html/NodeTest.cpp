@@ -106,6 +106,16 @@ TEST(NodeTest, WeakReferenceClearsOnDestroy) {
   EXPECT_FALSE(rootRef);
 }
 
+TEST(NodeTest, AChildRemovedByHandOutlivesItsOldParent) {
+  TNodePtr<THTMLElement> root = CreateRoot<THTMLElement>();
+  THTMLElement* child = testing::Add(root.get(), ttDiv);
+  root->RemoveChild(child);
+  EXPECT_EQ(child->GetParentNode(), nullptr);
+  EXPECT_EQ(root->GetChildCount(), 0);
+  root.reset();
+  Destroy(child);  // must not reach back into the destroyed parent
+}
+
 // AllNodes against a materialised model: every node's list of descendants in join order,
 // changed as the design describes (join at creation, leave at destruction, Clear empties).
 TEST(NodeTest, AllNodesMatchesAMaterialisedModel) {
@@ -167,7 +177,7 @@ TEST(NodeTest, AllNodesMatchesAMaterialisedModel) {
 
 TEST(NodeTest, AVeryDeepTreeIsWrittenAndDestroyed) {
   constexpr int kDepth = 100000;
-  TNodePtr<THTMLDocument> doc = CreateRoot<THTMLDocument>();
+  TNodePtr<THTMLDocument> doc = testing::EmptyDocument();
   doc->ReFormatOutputHTML = false;
   THTMLElement* e = testing::Add(doc.get(), ttDiv);
   THTMLElement* top = e;

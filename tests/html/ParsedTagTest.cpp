@@ -185,7 +185,8 @@ TEST(ParsedTag, RememberedChainsMatchTheSearchForEveryPair) {
 }
 
 TEST(ParsedTag, IndexesAndMoves) {
-  THTMLParser parser("<div><a><b><i></i></b></a></div>", false, nullptr);
+  auto tokenized = THTMLParser::CreateTokenized("<div><a><b><i></i></b></a></div>");
+  THTMLParser& parser = *tokenized;
   ASSERT_EQ(parser.Tags.Count(), 8);
   auto tag = [&](int i) { return parser.Tags.GetItem(i); };
   THTMLParsedTag* div = tag(0);
@@ -214,7 +215,8 @@ TEST(ParsedTag, IndexesAndMoves) {
 }
 
 TEST(ParsedTag, DestroyTakesTheSubtreeAndUnlinksPartners) {
-  THTMLParser parser("<div><b>x</b><i>y</i></div><p>", false, nullptr);
+  auto tokenized = THTMLParser::CreateTokenized("<div><b>x</b><i>y</i></div><p>");
+  THTMLParser& parser = *tokenized;
   ASSERT_EQ(parser.Tags.Count(), 9);
   auto tag = [&](int i) { return parser.Tags.GetItem(i); };
   THTMLParsedTag *div = tag(0), *b = tag(1), *x = tag(2), *bEnd = tag(3), *divEnd = tag(7),
@@ -238,7 +240,7 @@ TEST(ParsedTag, DestroyTakesTheSubtreeAndUnlinksPartners) {
 TEST(ParsedTag, DeepTreesAreDestroyedWithoutRecursion) {
   std::string source;
   for (int i = 0; i < 100000; ++i) source += "<div>";
-  auto parser = std::make_unique<THTMLParser>(source, false, nullptr);
+  auto parser = THTMLParser::CreateTokenized(source);
   ASSERT_EQ(parser->Tags.Count(), 100000);
   for (int32_t i = 1; i < parser->Tags.Count(); ++i)
     parser->Tags.GetItem(i)->SetParent(parser->Tags.GetItem(i - 1));

@@ -139,6 +139,19 @@ TEST(Tags, DecodeEntities) {
   EXPECT_EQ(NamedEntities[255], "&yuml;");
 }
 
+// A name typed twice, or a reference too long to be recognised, would leave a code that no
+// reference reaches.
+TEST(Tags, EveryEntityDecodesToItsOwnCode) {
+  for (int i = 1; i < 256; ++i) {
+    const std::string expected(1, char(i));
+    EXPECT_EQ(DecodeHTMLEntities(NumericEntities[size_t(i)]), expected) << i;
+    if (i == '"' || i == '&' || i == '<' || i == '>' || i >= 160)
+      EXPECT_EQ(DecodeHTMLEntities(NamedEntities[size_t(i)]), expected) << i;
+    else
+      EXPECT_EQ(NamedEntities[size_t(i)], "---") << i;
+  }
+}
+
 TEST(Tags, TagLine) {
   EXPECT_FALSE(IsHTMLTagLine("<"));
   EXPECT_TRUE(IsHTMLTagLine("<a"));

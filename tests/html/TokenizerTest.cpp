@@ -42,7 +42,8 @@ std::string Show(const Tok& t) {
 }
 
 std::vector<Tok> Tokens(const std::string& source) {
-  THTMLParser parser(source, false, nullptr);
+  auto tokenized = THTMLParser::CreateTokenized(source);
+  THTMLParser& parser = *tokenized;
   std::vector<Tok> out;
   for (int32_t i = 0; i < parser.Tags.Count(); ++i) {
     const THTMLParsedTag& t = *parser.Tags.GetItem(i);
@@ -245,7 +246,8 @@ TEST(Tokenizer, WideInputs) {
     SCOPED_TRACE("minified page on one line");
     std::string page;
     for (int i = 0; i < 20000; ++i) page += "<b>x</b>";
-    THTMLParser parser(page, false, nullptr);
+    auto tokenized = THTMLParser::CreateTokenized(page);
+    THTMLParser& parser = *tokenized;
     ASSERT_EQ(parser.Tags.Count(), 60000);
     const THTMLParsedTag& last = *parser.Tags.Last();
     EXPECT_EQ(last.GetTagText(), "</b>");
@@ -280,7 +282,8 @@ public:
 
 TEST(Tokenizer, ParserSetUpAndPhaseReport) {
   StandInHost host;
-  THTMLParser parser("<p>a\r\nb", true, nullptr, &host);
+  auto tokenized = THTMLParser::CreateTokenized("<p>a\r\nb", true, &host);
+  THTMLParser& parser = *tokenized;
   EXPECT_EQ(parser.Lines.Count(), 2);
   EXPECT_EQ(parser.TagTexts.Count(), 3);
   EXPECT_EQ(parser.TagTexts.Strings(0), "<p>");
@@ -306,7 +309,8 @@ TEST(Tokenizer, CorpusPagesTokenize) {
     SCOPED_TRACE(entry.path().string());
     std::ifstream in(entry.path(), std::ios::binary);
     const std::string source((std::istreambuf_iterator<char>(in)), {});
-    THTMLParser parser(source, false, nullptr);
+    auto tokenized = THTMLParser::CreateTokenized(source);
+    THTMLParser& parser = *tokenized;
     ASSERT_GT(parser.Tags.Count(), 0);
     int32_t line = 1;
     size_t chars = 0;
@@ -322,6 +326,28 @@ TEST(Tokenizer, CorpusPagesTokenize) {
     ++pages;
   }
   EXPECT_GT(pages, 0);
+}
+
+}  // namespace
+}  // namespace html
+
+namespace html {
+namespace {
+
+TEST(Tokenizer, PhaseTimesAcrossMidnightAreNeverNegative) {
+  struct Row {
+    const char* name;
+    double start, end;
+    int64_t ms;
+  } rows[] = {
+      {"same day", 0.5, 0.5 + 250.0 / 86400000.0, 250},
+      {"no time passed", 0.25, 0.25, 0},
+      {"across midnight", 1.0 - 100.0 / 86400000.0, 50.0 / 86400000.0, 150},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(detail::ElapsedMilliseconds(row.start, row.end), row.ms);
+  }
 }
 
 }  // namespace

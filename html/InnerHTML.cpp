@@ -1,0 +1,293 @@
+// THTMLElement::SetInnerHTML: an element's children rebuilt from an HTML text, line by line.
+//
+// Every line that is no tag line becomes a text run; a begin-tag line becomes a child made by
+// CreateChildFromText, and a child whose end tag is required or optional is then given, as its
+// own inner HTML, the lines up to its close line. A child builds its own children from those
+// lines in the same way. The nested builds run on one explicit stack of frames (one per element
+// being built), so any nesting depth is built in bounded stack: when the builder gives a child
+// its lines, the child's SetInnerHTML does its first steps and hands its frame back to the
+// builder instead of building at once.
+//
+// While an element builds, its Lines are kept with the facts of every line (THTMLLineList), so
+// a close-line search is a bracket match or a scan over facts, never a re-read of the lines.
+// A close-line search that fails asks the parent element for more lines (PullLines); the lines
+// a child takes that way are skipped by the parent, which never moves its index backwards.
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "html/Document.h"
+#include "html/Element.h"
+#include "html/LineList.h"
+#include "html/LineSplitter.h"
+#include "html/TextElements.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace html {
+
+namespace {
+
+constexpr const char* kBusy = "A load or parse is already running on this document";
+
+void AppendLines(std::string_view text, rtl::TStrings& lines, THTMLLineList* facts) {
+  rtl::detail::ForEachLine(text, [&](std::string_view line) {
+    lines.Add(std::string(line));
+    if (facts) facts->Add(std::string(line));
+  });
+}
+
+}  // namespace
+
+namespace detail {
+
+struct TInnerHTMLBuild {
+  // One element whose children are being built from its lines.
+  struct TFrame {
+    THTMLElement* element;
+    NodeRef ref;
+    std::unique_ptr<THTMLDocument::TBusyGuard> guard;
+    std::unique_ptr<THTMLLineList> facts;
+    int32_t i = 0;
+    // The child that was last given lines, and where this frame's index goes once it is built.
+    bool waiting = false;
+    NodeRef child;
+    int32_t after = 0;
+    bool addPulled = false;
+
+    TFrame(THTMLElement* e, std::unique_ptr<THTMLDocument::TBusyGuard> g, std::unique_ptr<THTMLLineList> f)
+        : element(e), ref(e), guard(std::move(g)), facts(std::move(f)) {
+      element->lineFacts_ = facts.get();
+    }
+    TFrame(TFrame&&) = default;
+    TFrame& operator=(TFrame&&) = default;
+    ~TFrame() {
+      if (facts && ref.Get()) element->lineFacts_ = nullptr;
+    }
+  };
+
+  // The stack of the builder running on this thread, and the child whose SetInnerHTML it is
+  // calling: that call hands its frame to the stack.
+  static thread_local std::vector<TFrame>* running;
+  static thread_local THTMLElement* deferred;
+
+  static void Run(TFrame first);
+  // One turn on the top frame: one line handled, or the frame finished.
+  static void Step(std::vector<TFrame>& stack);
+  static void GiveLines(THTMLElement* child, std::string text);
+};
+
+thread_local std::vector<TInnerHTMLBuild::TFrame>* TInnerHTMLBuild::running = nullptr;
+thread_local THTMLElement* TInnerHTMLBuild::deferred = nullptr;
+
+void TInnerHTMLBuild::Run(TFrame first) {
+  std::vector<TFrame> stack;
+  stack.push_back(std::move(first));
+  struct TRestore {
+    std::vector<TFrame>* saved;
+    ~TRestore() { running = saved; }
+  } restore{running};
+  running = &stack;
+  while (!stack.empty()) Step(stack);
+}
+
+void TInnerHTMLBuild::GiveLines(THTMLElement* child, std::string text) {
+  struct TClear {
+    ~TClear() { deferred = nullptr; }
+  } clear;
+  deferred = child;
+  child->SetInnerHTML(std::move(text));
+}
+
+void TInnerHTMLBuild::Step(std::vector<TFrame>& stack) {
+  const size_t level = stack.size() - 1;
+  TFrame& f = stack[level];
+  THTMLElement* element = f.element;
+
+  if (f.waiting) {
+    // The child given lines last has built its children.
+    const int32_t pulled = element->TakePulledCount();
+    int32_t next = f.after + (f.addPulled ? pulled : 0);
+    if (THTMLDOMNode* child = f.child.Get()) next = std::max(next, child->Column);
+    f.i = next + 1;
+    f.waiting = false;
+    f.child = NodeRef();
+    f.after = 0;
+    f.addPulled = false;
+    return;
+  }
+
+  THTMLLineList& lines = *f.facts;
+  if (f.i >= lines.Count()) {
+    stack.pop_back();
+    return;
+  }
+  const int32_t i = f.i;
+  const std::string line = lines.Line(i);
+  THTMLDocument* document = element->GetOwnerDocument();
+
+  if (!IsHTMLTagLine(line)) {
+    auto* text = Create<THTMLPlainText>(document, element->ChildNodes.get());
+    text->Line = i;
+    text->Column = i;
+    text->SetInnerHTML(line);
+    ++f.i;
+    return;
+  }
+  const THTMLLineFact fact = lines.Fact(i);
+  if (!fact.IsTag || fact.IsEnd) {
+    ++f.i;
+    return;
+  }
+
+  THTMLElement* child = nullptr;
+  try {
+    child = element->CreateChildFromText(line);
+    if (child) child->Line = i;
+  } catch (const rtl::Exception& e) {
+    bool cancel = false;
+    if (document) document->ReportParseProblem(nullptr, e.Message, peException, i, 0, cancel);
+    if (cancel) throw;
+    ++stack[level].i;
+    return;
+  }
+  if (!child) {
+    ++f.i;
+    return;
+  }
+  child->TokenizeInner = false;
+
+  const THTMLTagType t = fact.TagNo;
+  const bool required = EndTagRequiredTags.Contains(t);
+  if (!required && !EndTagOptionalTags.Contains(t)) {
+    ++f.i;
+    return;
+  }
+  const int32_t c = element->FindCloseLine(i, t);
+  // The search may have appended pulled lines; f and lines still stand (no frame was pushed).
+  std::string text;
+  if (c != -1) {
+    child->Column = c;
+    text = JoinLines(lines, i + 1, c - 1);
+    f.after = c;
+    f.addPulled = true;
+  } else if (required) {
+    const int32_t last = lines.Count() - 1;
+    child->Column = last;
+    text = JoinLines(lines, i + 1, last);
+    f.after = last;
+    f.addPulled = true;
+  } else {
+    int32_t h = i - 1;
+    for (int32_t a = i + 1; a < lines.Count(); ++a)
+      if (lines.Fact(a).IsTag) {
+        h = a - 1;
+        break;
+      }
+    if (h <= i) {
+      ++f.i;
+      return;
+    }
+    child->Column = h;
+    text = JoinLines(lines, i + 1, h);
+    f.after = h;
+    f.addPulled = false;
+  }
+  f.waiting = true;
+  f.child = NodeRef(child);
+  // A frame pushed for the child invalidates f; the turn ends here.
+  GiveLines(child, std::move(text));
+}
+
+}  // namespace detail
+
+void THTMLElement::SetInnerHTML(std::string value) {
+  using detail::TInnerHTMLBuild;
+  THTMLDocument* document = GetOwnerDocument();
+  if (document && document->IsLoading()) throw rtl::Exception(kBusy);
+  const bool handBack = TInnerHTMLBuild::deferred == this && TInnerHTMLBuild::running;
+  TInnerHTMLBuild::deferred = nullptr;
+  std::unique_ptr<THTMLDocument::TBusyGuard> guard;
+  if (document) guard = std::make_unique<THTMLDocument::TBusyGuard>(*document, *this);
+
+  SetText(std::string());
+  InnerHTMLText = std::move(value);
+  AllNodes->Clear(true);
+  if (TokenizeInner) SplitHTMLToLines(InnerHTMLText, *Lines, true);
+  else Lines->SetText(InnerHTMLText);
+
+  if (Lines->Count() == 0) {
+    if (!InnerHTMLText.empty())
+      Create<THTMLPlainText>(document, ChildNodes.get())->SetInnerHTML(InnerHTMLText);
+    return;
+  }
+  TInnerHTMLBuild::TFrame frame(this, std::move(guard), std::make_unique<THTMLLineList>(*Lines));
+  if (handBack) TInnerHTMLBuild::running->push_back(std::move(frame));
+  else TInnerHTMLBuild::Run(std::move(frame));
+}
+
+int32_t THTMLElement::FindCloseLine(int32_t startLine, THTMLTagType tagNo) {
+  // A search that fails asks the parent, which may ask its own parent, and so on: the chain
+  // of askers is climbed and then walked down again, each level taking the lines its parent
+  // found for it, as PullLines does one level at a time.
+  struct TLevel {
+    THTMLElement* element;
+    int32_t start;
+    THTMLLineList* facts;
+  };
+  std::vector<std::unique_ptr<THTMLLineList>> copies;
+  auto factsOf = [&copies](THTMLElement* e) {
+    if (e->lineFacts_) return e->lineFacts_;
+    copies.push_back(std::make_unique<THTMLLineList>(*e->Lines));
+    return copies.back().get();
+  };
+  std::vector<TLevel> chain{{this, startLine, factsOf(this)}};
+  int32_t found = chain[0].facts->FindCloseLine(startLine, tagNo);
+  while (found == -1) {
+    const TLevel& asker = chain.back();
+    THTMLElement* parent = asker.start >= 0 ? asker.element->GetParentElement() : nullptr;
+    if (!parent) break;
+    parent->PulledLineCount = 0;
+    const int64_t start = int64_t(asker.element->Line) + int64_t(asker.start) + 1;
+    if (start < 0 || start > std::numeric_limits<int32_t>::max()) break;
+    chain.push_back({parent, int32_t(start), factsOf(parent)});
+    found = chain.back().facts->FindCloseLine(int32_t(start), tagNo);
+  }
+  for (size_t k = chain.size() - 1; k > 0; --k) {
+    THTMLElement& giver = *chain[k].element;
+    const TLevel& taker = chain[k - 1];
+    giver.PulledLineCount = 0;
+    if (found == -1) continue;
+    giver.PulledLineCount = std::max(0, found - taker.element->Column);
+    const std::string text = JoinLines(*giver.Lines, taker.element->Column + 1, found);
+    taker.element->Column = std::max(taker.element->Column, found);
+    AppendLines(text, *taker.element->Lines, taker.facts);
+    found = taker.facts->FindCloseLine(taker.start, tagNo);
+  }
+  PulledLineCount = 0;
+  return found;
+}
+
+bool THTMLElement::PullLines(THTMLElement& child, int32_t offset, std::string& text, THTMLTagType tagNo) {
+  PulledLineCount = 0;
+  const int64_t start = int64_t(child.Line) + int64_t(offset) + 1;
+  if (start < 0 || start > std::numeric_limits<int32_t>::max()) return false;
+  const int32_t close = FindCloseLine(int32_t(start), tagNo);
+  if (close == -1) return false;
+  PulledLineCount = std::max(0, close - child.Column);
+  text = JoinLines(*Lines, child.Column + 1, close);
+  child.Column = std::max(child.Column, close);
+  return true;
+}
+
+int32_t THTMLElement::TakePulledCount() {
+  const int32_t count = PulledLineCount;
+  PulledLineCount = 0;
+  return count;
+}
+
+}  // namespace html

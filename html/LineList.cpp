@@ -1,0 +1,137 @@
+#include "html/LineList.h"
+
+#include <utility>
+
+#include "html/LineSplitter.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace html {
+
+THTMLLineList::THTMLLineList(std::initializer_list<std::string_view> lines) {
+  lines_.reserve(lines.size());
+  facts_.reserve(lines.size());
+  for (std::string_view l : lines) Add(std::string(l));
+}
+
+void THTMLLineList::Assign(const rtl::TStrings& lines) {
+  Clear();
+  const int32_t n = lines.Count();
+  lines_.reserve(size_t(n));
+  facts_.reserve(size_t(n));
+  for (int32_t i = 0; i < n; ++i) {
+    lines_.push_back(lines.Strings(i));
+    facts_.push_back(detail::ReadLineFact(lines_.back()));
+    Tally(facts_.back(), 1);
+  }
+}
+
+void THTMLLineList::AssignTo(rtl::TStrings& lines) const {
+  lines.BeginUpdate();
+  try {
+    lines.Clear();
+    for (const std::string& l : lines_) lines.Add(l);
+  } catch (...) {
+    lines.EndUpdate();
+    throw;
+  }
+  lines.EndUpdate();
+}
+
+void THTMLLineList::CheckIndex(int32_t index) const {
+  if (index < 0 || index >= Count()) rtl::RaiseListIndexError(index);
+}
+
+const std::string& THTMLLineList::Line(int32_t index) const {
+  CheckIndex(index);
+  return lines_[size_t(index)];
+}
+
+const THTMLLineFact& THTMLLineList::Fact(int32_t index) const {
+  CheckIndex(index);
+  return facts_[size_t(index)];
+}
+
+void THTMLLineList::Tally(const THTMLLineFact& f, int32_t delta) {
+  if (!f.IsTag) return;
+  (f.IsEnd ? ends_ : begins_)[f.TagNo] += delta;
+}
+
+void THTMLLineList::Insert(int32_t index, std::string line) {
+  if (index < 0 || index > Count()) rtl::RaiseListIndexError(index);
+  const THTMLLineFact f = detail::ReadLineFact(line);
+  lines_.insert(lines_.begin() + index, std::move(line));
+  facts_.insert(facts_.begin() + index, f);
+  Tally(f, 1);
+  Changed();
+}
+
+void THTMLLineList::DeleteRange(int32_t index, int32_t count) {
+  if (count <= 0) return;
+  CheckIndex(index);
+  CheckIndex(index + count - 1);
+  for (int32_t i = index; i < index + count; ++i) Tally(facts_[size_t(i)], -1);
+  lines_.erase(lines_.begin() + index, lines_.begin() + index + count);
+  facts_.erase(facts_.begin() + index, facts_.begin() + index + count);
+  Changed();
+}
+
+void THTMLLineList::Exchange(int32_t index1, int32_t index2) {
+  CheckIndex(index1);
+  CheckIndex(index2);
+  std::swap(lines_[size_t(index1)], lines_[size_t(index2)]);
+  std::swap(facts_[size_t(index1)], facts_[size_t(index2)]);
+  Changed();
+}
+
+void THTMLLineList::Clear() {
+  lines_.clear();
+  facts_.clear();
+  begins_.fill(0);
+  ends_.fill(0);
+  Changed();
+}
+
+int32_t THTMLLineList::FindTagLine(THTMLTagType t, bool isEnd) const {
+  if ((isEnd ? Ends(t) : Begins(t)) == 0) return -1;
+  for (size_t i = 0; i < facts_.size(); ++i) {
+    const THTMLLineFact& f = facts_[i];
+    if (f.IsTag && f.IsEnd == isEnd && f.TagNo == t) return int32_t(i);
+  }
+  return -1;
+}
+
+int32_t THTMLLineList::FindCloseLine(int32_t start, THTMLTagType t) const {
+  if (start < 0 || start >= Count()) return -1;
+  if (facts_[size_t(start)].IsBeginOf(t)) {
+    if (!matchValid_) {
+      // One pass with a stack of open begin lines per tag number: an end line closes the
+      // latest open begin line of its number, which is where that line's depth count
+      // returns to 0.
+      match_.assign(facts_.size(), -1);
+      std::array<std::vector<int32_t>, HTMLTagCount> open;
+      for (size_t i = 0; i < facts_.size(); ++i) {
+        const THTMLLineFact& f = facts_[i];
+        if (!f.IsTag) continue;
+        std::vector<int32_t>& stack = open[f.TagNo];
+        if (!f.IsEnd) {
+          stack.push_back(int32_t(i));
+        } else if (!stack.empty()) {
+          match_[size_t(stack.back())] = int32_t(i);
+          stack.pop_back();
+        }
+      }
+      matchValid_ = true;
+    }
+    return match_[size_t(start)];
+  }
+  int32_t depth = 0;
+  for (size_t a = size_t(start); a < facts_.size(); ++a) {
+    const THTMLLineFact& f = facts_[a];
+    if (!f.IsTag) continue;
+    if (f.TagNo == t) depth += f.IsEnd ? -1 : 1;
+    if (depth == 0) return int32_t(a);
+  }
+  return -1;
+}
+
+}  // namespace html

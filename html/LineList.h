@@ -1,0 +1,90 @@
+// THTMLLineList: a line list (one tag or one text run per line) with the parsed facts of
+// every line kept beside it.
+//
+// Each line's facts (is it a tag line, its tag number, its end flag) are read once by the
+// tag-line reader when the line enters the list and move with the line on every insert,
+// delete and exchange; the number of begin lines and of end lines of every tag number is
+// kept up to date at the same time. So the repairs that ask "how many begin lines of td" or
+// "where is the first html end line" never re-read the text of a line.
+//
+// FindCloseLine answers the close-line question of the inner-HTML builder: from a start
+// line, the first tag line of a number at which the depth count of that number (begin +1,
+// end -1, starting on the start line) is 0. When the start line is a begin line of that
+// number the answer comes from a bracket match of the whole list, computed on first use and
+// dropped on the next change; otherwise the lines are scanned.
+//
+// Indexes count from 0. Insert accepts 0..Count(); every other index outside the list raises
+// EListError "List index out of bounds (%d)".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/Tags.h"
+#include "platform/rtl/StringList.h"
+
+namespace html {
+
+// What the tag-line reader says about one line.
+struct THTMLLineFact {
+  bool IsTag = false;
+  bool IsEnd = false;
+  THTMLTagType TagNo = ttUnknown;
+
+  [[nodiscard]] bool IsBeginOf(THTMLTagType t) const { return IsTag && !IsEnd && TagNo == t; }
+  [[nodiscard]] bool IsEndOf(THTMLTagType t) const { return IsTag && IsEnd && TagNo == t; }
+};
+
+class THTMLLineList {
+public:
+  THTMLLineList() = default;
+  THTMLLineList(std::initializer_list<std::string_view> lines);
+  explicit THTMLLineList(const rtl::TStrings& lines) { Assign(lines); }
+
+  // Replaces the content by the lines of a string list, or writes the content to one.
+  void Assign(const rtl::TStrings& lines);
+  void AssignTo(rtl::TStrings& lines) const;
+
+  [[nodiscard]] int32_t Count() const { return int32_t(lines_.size()); }
+  [[nodiscard]] bool Empty() const { return lines_.empty(); }
+  [[nodiscard]] const std::string& Line(int32_t index) const;
+  [[nodiscard]] const THTMLLineFact& Fact(int32_t index) const;
+  [[nodiscard]] const std::vector<std::string>& Lines() const { return lines_; }
+
+  void Add(std::string line) { Insert(Count(), std::move(line)); }
+  void Insert(int32_t index, std::string line);
+  void Delete(int32_t index) { DeleteRange(index, 1); }
+  // Deletes count lines from index on, in one step.
+  void DeleteRange(int32_t index, int32_t count);
+  void Exchange(int32_t index1, int32_t index2);
+  void Clear();
+
+  // Begin lines and end lines of one tag number.
+  [[nodiscard]] int32_t Begins(THTMLTagType t) const { return t < HTMLTagCount ? begins_[t] : 0; }
+  [[nodiscard]] int32_t Ends(THTMLTagType t) const { return t < HTMLTagCount ? ends_[t] : 0; }
+
+  // Index of the first tag line of that number with that end flag; -1 when there is none.
+  [[nodiscard]] int32_t FindTagLine(THTMLTagType t, bool isEnd) const;
+  // The close line of the line at start for tag number t (see above); -1 when there is none
+  // or start is outside the list.
+  [[nodiscard]] int32_t FindCloseLine(int32_t start, THTMLTagType t) const;
+
+private:
+  void CheckIndex(int32_t index) const;
+  void Tally(const THTMLLineFact& f, int32_t delta);
+  void Changed() { matchValid_ = false; }
+
+  std::vector<std::string> lines_;
+  std::vector<THTMLLineFact> facts_;
+  std::array<int32_t, HTMLTagCount> begins_{};
+  std::array<int32_t, HTMLTagCount> ends_{};
+  // For every begin line, the index of its matching end line of the same number, or -1.
+  mutable std::vector<int32_t> match_;
+  mutable bool matchValid_ = false;
+};
+
+}  // namespace html

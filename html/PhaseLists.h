@@ -1,0 +1,79 @@
+// The open-tag stacks and the per-type begin lists of the matching and tree-building phases.
+//
+// Both are non-owning and keep their membership in the tags' PhaseLinks. TTagStack is the
+// class library's list used as a stack: Remove takes out the first occurrence, as the list's
+// own Remove does, and a tag may stand in it more than once (an entry can be overwritten).
+// TBeginLists holds, per tag number, the begin tags that still wait for their end tag, in the
+// order they were added, plus one list across all types of the required tags among them.
+// Used by one parser on one thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "html/ParsedTag.h"
+#include "html/Tags.h"
+
+namespace html::detail {
+
+class TTagStack {
+public:
+  using TCounter = uint32_t TPhaseLinks::*;
+  explicit TTagStack(TCounter counter) : counter_(counter) {}
+  TTagStack(const TTagStack&) = delete;
+  TTagStack& operator=(const TTagStack&) = delete;
+
+  [[nodiscard]] int32_t Count() const { return int32_t(items_.size()); }
+  [[nodiscard]] bool Holds(const THTMLParsedTag* tag) const {
+    return tag && tag->PhaseLinks.*counter_ > 0;
+  }
+  [[nodiscard]] THTMLParsedTag* Top() const { return items_.empty() ? nullptr : items_.back(); }
+  // The entry `depth` places below the top (0 is the top).
+  [[nodiscard]] THTMLParsedTag* Below(int32_t depth) const {
+    return depth < Count() ? items_[items_.size() - 1 - size_t(depth)] : nullptr;
+  }
+  void Push(THTMLParsedTag* tag);
+  // Takes out the first occurrence of tag; nothing when the stack does not hold it.
+  void Remove(THTMLParsedTag* tag);
+  // Takes out every occurrence of tag.
+  void RemoveAll(THTMLParsedTag* tag);
+  // Overwrites the top entry (pushes when the stack is empty).
+  void ReplaceTop(THTMLParsedTag* tag);
+  void Clear();
+
+private:
+  std::vector<THTMLParsedTag*> items_;
+  TCounter counter_;
+};
+
+class TBeginLists {
+public:
+  TBeginLists() = default;
+  TBeginLists(const TBeginLists&) = delete;
+  TBeginLists& operator=(const TBeginLists&) = delete;
+
+  [[nodiscard]] bool Empty(THTMLTagType type) const { return lists_[type].first == nullptr; }
+  [[nodiscard]] THTMLParsedTag* Last(THTMLTagType type) const { return lists_[type].last; }
+  // Appends tag to the list of type; a tag whose EndTagRequired is set also joins the waiting
+  // list when `trackWaiting` is given.
+  void Add(THTMLTagType type, THTMLParsedTag* tag, bool trackWaiting);
+  // Takes tag out of the list of type; nothing when it is not in that list.
+  void Remove(THTMLTagType type, THTMLParsedTag* tag);
+  // Takes tag out of whatever list it is in.
+  void Forget(THTMLParsedTag* tag);
+  [[nodiscard]] THTMLParsedTag* LastWaiting() const { return waitingLast_; }
+  void Clear();
+
+private:
+  struct TList {
+    THTMLParsedTag* first = nullptr;
+    THTMLParsedTag* last = nullptr;
+  };
+  void Unlink(THTMLParsedTag* tag);
+
+  TList lists_[HTMLTagCount];
+  THTMLParsedTag* waitingFirst_ = nullptr;
+  THTMLParsedTag* waitingLast_ = nullptr;
+};
+
+}  // namespace html::detail

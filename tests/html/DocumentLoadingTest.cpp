@@ -1,0 +1,250 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "FactoryFixtures.h"
+#include "html/Document.h"
+#include "html/ElementClasses.h"
+#include "platform/rtl/Exceptions.h"
+#include "tests/rtl/ScopedEnv.h"
+#include "tests/rtl/TempFolder.h"
+
+namespace html {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DumpTree;
+using testing::TReportLog;
+
+constexpr const char* kPage =
+    "<html><head><title>T</title></head>\r\n<body><p>Hi <b>there</b></p>\n<form><input type=text></form></body></html>";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+class DocumentLoadingTest : public ::testing::Test {
+protected:
+  rtl::testing::TempFolder temp_;
+  rtl::testing::ScopedEnv debugDir_{"TESSEL_DEBUG_DIR", temp_.Path().c_str()};
+  TNodePtr<THTMLDocument> doc_ = CreateRoot<THTMLDocument>();
+  [[nodiscard]] std::string DebugFolder() const { return temp_ / "debug"; }
+};
+
+TEST_F(DocumentLoadingTest, WithoutAutoParseOnlyTheSourceIsTaken) {
+  doc_->SetAutoParse(false);
+  ASSERT_EQ(doc_->GetChildCount(), 1);  // the initial frameset
+  doc_->LoadFromText("<p>a\r\nb\rc\nd\n", true);
+  EXPECT_EQ(doc_->GetSourceLines().Count(), 4);
+  EXPECT_EQ(doc_->GetSourceLines().Strings(3), "d");
+  EXPECT_TRUE(doc_->GetDumpSource());
+  EXPECT_EQ(doc_->GetChildCount(), 0);
+  EXPECT_EQ(doc_->GetFrameSet(), nullptr);
+  EXPECT_EQ(doc_->GetParser(), nullptr);
+  EXPECT_FALSE(fs::exists(DebugFolder()));
+}
+
+TEST_F(DocumentLoadingTest, ParseBuildsTypedTreeAndDropsTheParser) {
+  TReportLog log;
+  log.Attach(*doc_);
+  doc_->LoadFromText(kPage, false);
+  EXPECT_EQ(doc_->GetParser(), nullptr);
+  EXPECT_FALSE(fs::exists(DebugFolder()));
+  EXPECT_EQ(DumpTree(doc_.get()),
+            "THTMLhtml\n"
+            " THTMLHeader\n"
+            "  THTMLBase\n"
+            "  THTMLTitle\n"
+            "   THTMLPlainText \"T\"\n"
+            " THTMLBody\n"
+            "  THTMLParagraph\n"
+            "   THTMLPlainText \"Hi \"\n"
+            "   THTMLBold\n"
+            "    THTMLPlainText \"there\"\n"
+            "  THTMLForm\n"
+            "   THTMLEditBox\n");
+  EXPECT_NE(doc_->GetHeader(), nullptr);
+  EXPECT_NE(doc_->GetBody(), nullptr);
+  EXPECT_EQ(doc_->GetFormCount(), 1);
+  // The body wrote the document's URL into the base the parse gave the head.
+  EXPECT_EQ(doc_->GetHeader()->GetChild(0)->GetAttribute("href"), "http://");
+  std::vector<std::string> times;
+  for (const std::string& l : log.Lines)
+    if (l.rfind("time ", 0) == 0) times.push_back(l);
+  EXPECT_EQ(times, (std::vector<std::string>{"time inital SGML Parsing", "time SGML Tag Prop Calc",
+                                             "time SGML Tag Matching", "time SGML Tree Building and Err Fixing",
+                                             "time HTML min Requirements Control", "time Missing HTML tags Fixing",
+                                             "time DOM Element Creation"}));
+
+  // A second load replaces the tree; an empty text gives an empty source and a tree the
+  // phases make from nothing.
+  doc_->LoadFromText("", false);
+  EXPECT_EQ(doc_->GetSourceLines().Count(), 0);
+  EXPECT_EQ(doc_->GetFormCount(), 0);
+  EXPECT_EQ(doc_->GetParser(), nullptr);
+}
+
+TEST_F(DocumentLoadingTest, DebugCopyIsWrittenAndReplaced) {
+  doc_->LoadFromText("<p>one\n", true);
+  const std::string name = doc_->GetDumpFileName();
+  EXPECT_EQ(name, DebugFolder() + "/orginal_doc.html");
+  EXPECT_EQ(ReadFile(name), "<p>one\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(DebugFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_GT(doc_->GetChildCount(), 0);
+
+  doc_->LoadFromText("<p>two", true);
+  EXPECT_EQ(ReadFile(name), "<p>two\r\n");
+}
+
+TEST(DebugCopyNameTest, NameCases) {
+  const std::string long150 = "http://example.com/" + std::string(131, 'a');
+  struct Row {
+    std::string url;
+    std::string name;
+  } rows[] = {
+      {"http://", "orginal_doc.html"},
+      {"http://www.example.com/dir/page.php?id=7", "www_example_com_dir_page_php_id_7.html"},
+      {"https://example.com/", "https___example_com_.html"},
+      {"HTTP://Example.com/a%20b#top~x", "Example_com_a%20b#top~x.html"},
+      {"http://a.b/x=1&y=2;z:3,w\\v*u-t+s@r", "a_b_x_1_y_2_z_3_w_v_u_t_s_r.html"},
+      {long150, std::string(long150.substr(7, 93)).replace(7, 1, "_").replace(11, 1, "_") + ".html"},
+      // User name and password never reach the file name.
+      {"http://user:secret@example.com/p", "example_com_p.html"},
+      {"ftp://anonymous@host/a@b", "ftp___host_a_b.html"},
+      {"http://example.com/?mail=a@b", "example_com__mail_a_b.html"},
+      // Nothing that names a folder survives.
+      {"http://../../etc/passwd", "______etc_passwd.html"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.url);
+    EXPECT_EQ(detail::DebugCopyName(row.url), row.name);
+  }
+}
+
+TEST_F(DocumentLoadingTest, FailedDebugCopyEndsTheLoad) {
+  // A symbolic link where the copy would go is never followed; a file in place of the folder
+  // cannot be written through either.
+  const std::string target = temp_ / "target";
+  std::ofstream(target) << "keep";
+  ASSERT_TRUE(fs::create_directory(DebugFolder()));
+  fs::create_symlink(target, DebugFolder() + "/orginal_doc.html");
+
+  rtl::testing::TempFolder other;
+  std::ofstream(other / "debug") << "not a folder";
+
+  for (const std::string& base : {temp_.Path(), other.Path()}) {
+    SCOPED_TRACE(base);
+    rtl::testing::ScopedEnv env("TESSEL_DEBUG_DIR", base.c_str());
+    auto doc = CreateRoot<THTMLDocument>();
+    EXPECT_THROW(doc->LoadFromText("<p>x", true), rtl::EFCreateError);
+    EXPECT_EQ(doc->GetSourceLines().Count(), 1);
+    EXPECT_EQ(doc->GetChildCount(), 0);
+    EXPECT_EQ(doc->GetParser(), nullptr);
+  }
+  EXPECT_EQ(ReadFile(target), "keep");
+}
+
+TEST_F(DocumentLoadingTest, CancelledParseLeavesNoParserAndNoTree) {
+  TReportLog log;
+  log.Attach(*doc_);
+  log.Cancel = [](const std::string& msg) { return msg.rfind("there is no sutiable begin tag", 0) == 0; };
+  EXPECT_THROW(doc_->LoadFromText("<p>a</b></p>", false), rtl::EAbort);
+  EXPECT_EQ(doc_->GetParser(), nullptr);
+  EXPECT_EQ(doc_->GetChildCount(), 0);
+  EXPECT_EQ(doc_->GetSourceLines().Count(), 1);
+}
+
+TEST_F(DocumentLoadingTest, SecondLoadDuringAParseIsRefused) {
+  std::vector<std::string> refusals;
+  THTMLElement* someElement = nullptr;
+  bool parserSeen = false;
+  doc_->OnParsingError = [&](THTMLParsedTag*, const std::string& msg, int32_t, int32_t, int32_t, bool&) {
+    if (msg.rfind("DOM Element Creation", 0) != 0) return;
+    parserSeen = doc_->GetParser() != nullptr;
+    someElement = doc_->GetChild(0);
+    auto attempt = [&](auto&& call) {
+      try {
+        call();
+      } catch (const rtl::Exception& e) {
+        refusals.push_back(e.Message);
+      }
+    };
+    attempt([&] { doc_->LoadFromText("<p>other", false); });
+    attempt([&] { doc_->Parse(); });
+    attempt([&] { someElement->SetInnerHTML("<b>x</b>"); });
+  };
+  doc_->LoadFromText(kPage, false);
+  EXPECT_TRUE(parserSeen);
+  EXPECT_EQ(refusals, std::vector<std::string>(3, "A load or parse is already running on this document"));
+  // The first load finished undisturbed.
+  EXPECT_EQ(doc_->GetSourceLines().Strings(0), "<html><head><title>T</title></head>");
+  EXPECT_EQ(doc_->GetFormCount(), 1);
+  EXPECT_EQ(doc_->GetParser(), nullptr);
+}
+
+// The document that owns the elements at node: the nearest document among its ancestors.
+THTMLDOMNode* NearestDocument(THTMLDOMNode* node) {
+  for (THTMLDOMNode* p = node->GetParentNode(); p; p = p->GetParentNode())
+    if (p->GetNodeKind() == nkDocument) return p;
+  return nullptr;
+}
+
+// Every element belongs to its document (a frame's inner document owns its own frameset), and
+// the registries hold exactly the typed elements of the tree.
+void CheckInvariants(THTMLDocument& doc) {
+  size_t forms = 0, tables = 0, anchors = 0, images = 0;
+  for (THTMLDOMNode* node : *doc.AllNodes) {
+    ASSERT_NE(node, nullptr);
+    THTMLDOMNode* owner = node->GetNodeKind() == nkDocument ? node : NearestDocument(node);
+    ASSERT_EQ(node->GetOwnerDocument(), owner) << static_cast<THTMLElement*>(node)->ClassName();
+    if (owner != &doc) continue;
+    if (dynamic_cast<THTMLForm*>(node)) ++forms;
+    if (dynamic_cast<THTMLTable*>(node)) ++tables;
+    if (dynamic_cast<THTMLAnchor*>(node)) ++anchors;
+    if (dynamic_cast<THTMLImage*>(node)) ++images;
+  }
+  EXPECT_EQ(size_t(doc.Forms->GetCount()), forms);
+  EXPECT_EQ(size_t(doc.Tables->GetCount()), tables);
+  EXPECT_EQ(size_t(doc.Anchors->GetCount()), anchors);
+  EXPECT_EQ(size_t(doc.Images->GetCount()), images);
+  for (THTMLNodeCollection* registry :
+       {static_cast<THTMLNodeCollection*>(doc.Forms.get()), static_cast<THTMLNodeCollection*>(doc.Tables.get()),
+        static_cast<THTMLNodeCollection*>(doc.Anchors.get()), static_cast<THTMLNodeCollection*>(doc.Images.get())})
+    for (THTMLDOMNode* node : *registry) EXPECT_GE(doc.AllNodes->IndexOf(node), 0);
+}
+
+TEST(DocumentLoadingCorpusTest, EveryPageLoadsIntoAConsistentTree) {
+  const fs::path dir = fs::path(TESSEL_CORPUS_DIR) / "pages";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    SCOPED_TRACE(entry.path().string());
+    const std::string source = ReadFile(entry.path().string());
+    auto doc = CreateRoot<THTMLDocument>();
+    doc->LoadFromText(source, false);
+    EXPECT_EQ(doc->GetParser(), nullptr);
+    ASSERT_GT(doc->GetChildCount(), 0);
+    CheckInvariants(*doc);
+
+    // The written HTML is input the decoder takes again, into a tree of the same kinds.
+    const std::string html = doc->GetOuterHTML();
+    auto again = CreateRoot<THTMLDocument>();
+    again->LoadFromText(html, false);
+    CheckInvariants(*again);
+    EXPECT_EQ(again->GetFormCount(), doc->GetFormCount());
+    EXPECT_EQ(again->GetTableCount(), doc->GetTableCount());
+  }
+}
+
+}  // namespace
+}  // namespace html

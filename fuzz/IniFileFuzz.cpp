@@ -63,14 +63,6 @@ Snapshot ReadAll(rtl::TIniFile& ini, std::string_view input) {
   return all;
 }
 
-// Open finding, to be removed with its fix in IniFile.cpp: a write drops the byte-order mark
-// at the start of the file, so the text after it changes (a second mark becomes the file's
-// mark, and the line after it a section header). Files with a mark are passed over for the
-// check that a write changes nothing else until then; the one found is kept in regressions/.
-bool HitsOpenByteOrderMarkFinding(std::string_view input) {
-  return input.substr(0, 3) == "\xEF\xBB\xBF";
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -116,7 +108,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               value);
   Snapshot after = ReadAll(reread, input);
   before[std::make_pair(rtl::LowerCase(section), rtl::LowerCase(key))] = std::string(value);
-  if (!HitsOpenByteOrderMarkFinding(input))
-    fuzz::Check(after == before, "writing one value changed other keys", input);
+  fuzz::Check(after == before, "writing one value changed other keys", input);
   return 0;
 }

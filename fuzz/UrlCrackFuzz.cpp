@@ -85,15 +85,6 @@ void CheckPointerForm(std::string_view url, const Cracked& cracked) {
   }
 }
 
-// Open finding, to be removed with its fix in Url.cpp: a URL with an empty authority and a
-// path that starts with "//" is written without the empty authority ("foo:" + "//h/p") when
-// its scheme is not one written hierarchically, so the path's first segment reads back as
-// the host. Inputs of that shape are passed over until then; the ones found are kept in
-// regressions/.
-bool HitsOpenEmptyAuthorityFinding(std::string_view host, std::string_view path) {
-  return host.empty() && path.substr(0, 2) == "//";
-}
-
 bool NeedsEscape(std::string_view s) {
   for (char c : s) {
     const auto u = static_cast<unsigned char>(c);
@@ -113,8 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Cracked first;
   if (!CrackIntoBuffers(url, decode ? ICU_DECODE : 0, first)) return 0;
   if (!decode) CheckPointerForm(url, first);
-
-  if (HitsOpenEmptyAuthorityFinding(first.Host(), first.Path())) return 0;
 
   URL_COMPONENTSA record = first.uc;
   DWORD needed = 0;

@@ -16,31 +16,9 @@ namespace {
 
 using namespace wininet;
 
-// Open finding, to be removed with its fix in Url.cpp: a URL with an empty authority and a
-// path that starts with "//" is written without the empty authority ("foo:" + "//h/p") when
-// its scheme is not one written hierarchically, so the path's first segment reads back as
-// the host. Inputs of that shape are passed over until then; the ones found are kept in
-// regressions/.
-bool HitsOpenEmptyAuthorityFinding(std::string_view host, std::string_view path) {
-  return host.empty() && path.substr(0, 2) == "//";
-}
-
-// Open finding, to be removed with its fix in Url.cpp: resolving against a base without an
-// authority can leave a path that starts with "//" (base "x:a/b", reference "..//h/p"), and
-// the result is written without an authority, so that path's first segment reads as a host.
-// A path of that shape needs "/." before it. Inputs of that shape are passed over until then;
-// the ones found are kept in regressions/.
-bool HitsOpenDotSegmentFinding(std::string_view base, std::string_view resolved) {
-  const std::string_view trimmed = rtl::Trim(base);
-  const size_t colon = trimmed.find(':');
-  const bool baseHasAuthority = colon != std::string_view::npos && trimmed.substr(colon + 1, 2) == "//";
-  return !baseHasAuthority && resolved.find("://") == resolved.find(':');
-}
-
 void CheckSplitJoin(std::string_view url) {
   detail::UrlParts parts;
   if (!detail::SplitUrl(url, parts)) return;
-  if (HitsOpenEmptyAuthorityFinding(parts.host, parts.path)) return;
   const std::string joined = detail::JoinUrl(parts);
   detail::UrlParts again;
   fuzz::Check(detail::SplitUrl(joined, again), "JoinUrl gives a URL SplitUrl refuses", joined);
@@ -86,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       detail::SplitUrlWithError(reference, referenceParts) == ERROR_INTERNET_UNRECOGNIZED_SCHEME &&
       rtl::Trim(reference).substr(0, 2) != "//";
   if (referenceNamesNoServer && detail::SplitUrl(base, baseParts) &&
-      detail::SplitUrl(resolved, resolvedParts) && !HitsOpenDotSegmentFinding(base, resolved)) {
+      detail::SplitUrl(resolved, resolvedParts)) {
     fuzz::Check(resolvedParts.host == baseParts.host && resolvedParts.user == baseParts.user &&
                     resolvedParts.port == baseParts.port,
                 "a reference without a server moved the resolved URL to another server", resolved);

@@ -99,9 +99,14 @@ void TIniFile::Refresh() {
   std::string text;
   lines_.clear();
   newline_ = "\r\n";
+  byteOrderMark_ = false;
   if (now.exists && ReadWholeFile(fileName_, text)) {
-    // Editors may start a UTF-8 file with a byte-order mark; it is no part of the first line.
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    // Editors may start a UTF-8 file with a byte-order mark; it is no part of the first line,
+    // and a write puts it back.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+      text.erase(0, 3);
+      byteOrderMark_ = true;
+    }
     size_t firstBreak = text.find_first_of("\r\n");
     if (firstBreak != std::string::npos && text[firstBreak] == '\n') newline_ = "\n";
     size_t i = 0;
@@ -268,7 +273,8 @@ void TIniFile::Commit(std::vector<std::string> lines) {
   std::string text;
   size_t total = 0;
   for (const std::string& l : lines) total += l.size() + newline_.size();
-  text.reserve(total);
+  text.reserve(total + 3);
+  if (byteOrderMark_) text += "\xEF\xBB\xBF";
   for (const std::string& l : lines) {
     text += l;
     text += newline_;

@@ -95,6 +95,8 @@ private:
   FileStamp stamp_;
   bool loaded_ = false;
   std::string newline_ = "\r\n";
+  // The file began with a UTF-8 byte-order mark, which a write keeps.
+  bool byteOrderMark_ = false;
   std::vector<std::string> lines_;
   std::vector<Section> sections_;
   std::unordered_map<std::string, size_t> sectionIndex_;  // lower-case name -> first section

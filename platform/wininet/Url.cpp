@@ -353,8 +353,11 @@ std::string Join(const UrlParts& parts, bool escapeUserInfo) {
   const bool showPort = parts.hasExplicitPort || (parts.port != 0 && parts.port != DefaultPortOf(code));
   const bool hierarchical = code == INTERNET_SCHEME_DEFAULT || (entry != nullptr && entry->hierarchical);
   const bool relativePath = !parts.path.empty() && parts.path[0] != '/';
+  // A path that starts with "//" needs the (empty) authority written before it, or its first
+  // segment would read back as the host.
+  const bool pathLooksLikeAuthority = parts.path.size() >= 2 && parts.path[0] == '/' && parts.path[1] == '/';
   const bool authority = !parts.host.empty() || !parts.user.empty() || !parts.password.empty() ||
-                         showPort || (hierarchical && !relativePath);
+                         showPort || (hierarchical && !relativePath) || pathLooksLikeAuthority;
   if (authority) {
     url += "//";
     if (!parts.user.empty() || !parts.password.empty()) {
@@ -436,6 +439,10 @@ std::string ResolveUrl(std::string_view base, std::string_view reference) {
   if (hasAuthority) {
     out += "//";
     out += authority;
+  } else if (path.size() >= 2 && path[0] == '/' && path[1] == '/') {
+    // Without an authority a path that starts with "//" would read back as one naming a
+    // server; "/." keeps it a path (RFC 3986, 5.2.4).
+    out += "/.";
   }
   out += path;
   if (hasQuery) {

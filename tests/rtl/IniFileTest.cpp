@@ -138,6 +138,21 @@ TEST(IniFileTest, WritesKeepTheRestOfTheFile) {
   EXPECT_EQ(EntriesIn(folder.Path()), 1u);  // no temporary file left behind
 }
 
+// A file that starts with a byte-order mark keeps it through a write; a second mark stays part
+// of the first line, which therefore stays no section header.
+TEST(IniFileTest, WritesKeepTheByteOrderMark) {
+  testsupport::TempDir folder;
+  const std::string name = folder / "bom.ini";
+  WriteFile(name, "\xEF\xBB\xBF\xEF\xBB\xBF[q]\nk=v\n");
+  TIniFile ini(name);
+  EXPECT_FALSE(ini.SectionExists("q"));
+  ini.WriteString("s", "a", "1");
+  EXPECT_EQ(FileText(name), "\xEF\xBB\xBF\xEF\xBB\xBF[q]\nk=v\n[s]\na=1\n");
+  TIniFile again(name);
+  EXPECT_FALSE(again.SectionExists("q"));
+  EXPECT_EQ(again.ReadString("s", "a", ""), "1");
+}
+
 TEST(IniFileTest, ValuesRoundTrip) {
   testsupport::TempDir folder;
   const std::string name = folder / "r.ini";

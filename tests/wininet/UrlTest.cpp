@@ -476,3 +476,39 @@ TEST(UrlTest, CombineAndCanonicalize) {
 
 }  // namespace
 }  // namespace wininet
+
+namespace wininet {
+namespace {
+
+// A path that starts with "//" must never read back as naming a server.
+TEST(UrlTest, APathStartingWithTwoSlashesStaysAPath) {
+  struct Row {
+    const char* base;
+    const char* reference;
+    const char* resolved;
+  } rows[] = {
+      {"http:a", "/.//evil.example/p", "http:/.//evil.example/p"},
+      {"x:a/b", "..//evil.example/p", "x:/.//evil.example/p"},
+      {"http://h/a/b", "..//x/p", "http://h//x/p"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.base) + " + " + row.reference);
+    const std::string resolved = detail::ResolveUrl(row.base, row.reference);
+    EXPECT_EQ(resolved, row.resolved);
+    detail::UrlParts parts;
+    if (detail::SplitUrl(resolved, parts) && std::string(row.base).find("//") == std::string::npos) {
+      EXPECT_EQ(parts.host, "");
+    }
+  }
+  for (const char* url : {"foo:////h/p", "mailto:////h/p", "news:////h/p"}) {
+    SCOPED_TRACE(url);
+    detail::UrlParts parts, again;
+    ASSERT_TRUE(detail::SplitUrl(url, parts));
+    ASSERT_TRUE(detail::SplitUrl(detail::JoinUrl(parts), again));
+    EXPECT_EQ(again.host, parts.host);
+    EXPECT_EQ(again.path, parts.path);
+  }
+}
+
+}  // namespace
+}  // namespace wininet

@@ -49,7 +49,10 @@ int32_t THTMLParsedTagCollection::Add(THTMLParsedTag* tag) {
 void THTMLParsedTagCollection::Insert(int32_t index, THTMLParsedTag* tag) {
   if (index < 0 || index > Count()) rtl::RaiseListIndexError(index);
   items_.insert(items_.begin() + index, tag);
-  if (tracks_) Lower(size_t(index));
+  if (tracks_) {
+    Lower(size_t(index));
+    if (tag) tag->tagsIndex_ = size_t(index);
+  }
 }
 
 void THTMLParsedTagCollection::Delete(int32_t index) {
@@ -71,6 +74,9 @@ int32_t THTMLParsedTagCollection::IndexOf(const THTMLParsedTag* tag) const {
     return -1;
   }
   size_t at = tag->tagsIndex_;
+  // A tag is in the list once, so a cached position that still holds the tag is its position
+  // even above validBelow_ (a tag appended or moved since the last refresh keeps it).
+  if (at < items_.size() && items_[at] == tag) return int32_t(at);
   if (at >= validBelow_) {
     for (size_t i = validBelow_; i < items_.size(); ++i)
       if (items_[i]) items_[i]->tagsIndex_ = i;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,59 @@ TEST(TagMatching, ClosedInnerTagsDoNotPairWithLaterEndTags) {
   EXPECT_NE(got.log.find("there is no sutiable begin tag for this type of closing tag font"),
             std::string::npos)
       << got.log;
+}
+
+TEST(TagMatching, DeeplyRepeatedCellsInTablesKeepEveryLinkInPlace) {
+  // Each cell directly in a table gets a row moved in front of it and each repair moves tags
+  // about: at any size every parent and partner index must still name the tag it links to.
+  constexpr int kRepeats = 150;
+  TraceHost host;
+  std::string body;
+  for (int i = 0; i < kRepeats; ++i) body += "<tr><td><table>";
+  const ParseResult got = Parse(kHead + body + kTail, host);
+
+  struct Line {
+    std::string text;
+    int parent = -1, begin = -1, end = -1;
+  };
+  std::vector<Line> lines;
+  std::istringstream in(got.tags);
+  for (std::string row; std::getline(in, row);) {
+    Line l;
+    const size_t open = row.find(' ') + 1;
+    const size_t close = row.find("> t", open) + 1;
+    l.text = row.substr(open, close - open);
+    std::istringstream fields(row.substr(close));
+    for (std::string f; fields >> f;) {
+      int* slot = f[0] == 'p' ? &l.parent : f[0] == 'b' ? &l.begin : f[0] == 'e' ? &l.end : nullptr;
+      if (slot && f.size() > 1 && f[1] != '-') *slot = std::stoi(f.substr(1));
+    }
+    lines.push_back(l);
+  }
+  auto name = [](const std::string& text) {
+    const size_t from = text.find_first_not_of("</");
+    return text.substr(from, text.find_first_of(" >", from) - from);
+  };
+  int cells = 0;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const Line& l = lines[k];
+    SCOPED_TRACE(std::to_string(k) + " " + l.text);
+    if (l.text == "<td>") ++cells;
+    if (l.parent >= 0) {
+      EXPECT_LT(l.parent, int(k));
+      EXPECT_EQ(lines[size_t(l.parent)].text.rfind("<", 0), 0u);
+      EXPECT_NE(lines[size_t(l.parent)].text.rfind("</", 0), 0u);
+    }
+    if (l.begin >= 0) {
+      EXPECT_EQ(name(lines[size_t(l.begin)].text), name(l.text));
+      EXPECT_LE(l.begin, int(k));
+    }
+    if (l.end >= 0) {
+      EXPECT_EQ(lines[size_t(l.end)].text, "</" + name(l.text) + ">");
+      EXPECT_GE(l.end, int(k));
+    }
+  }
+  EXPECT_EQ(cells, kRepeats);
 }
 
 }  // namespace

@@ -68,7 +68,6 @@ THTMLElement* OpenTag(THTMLParsedTag& tag, THTMLDocument* document, THTMLElement
   if (!element) return nullptr;
   if (THTMLParsedTag* begin = tag.GetBeginTag()) element->LeadingText = begin->LeadingText;
   if (THTMLParsedTag* end = tag.GetEndTag()) element->CloseLeadingText = end->LeadingText;
-  element->Attributes->Assign(&tag.Attributes);
   if (tag.Children().Count() > 0)
     stack.push_back({&tag, element, tag.Children().First(), tag.Children().Count()});
   return element;

@@ -153,15 +153,15 @@ void THTMLElement::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* 
   THTMLDOMNode::Construct(ownerDocument, collection);
   TokenizeInner = true;
   Attributes = std::make_unique<rtl::TStringList>();
-  Lines = std::make_unique<rtl::TStringList>();
-  Style = std::make_unique<THTMLStyle>(this);
+  Lines.Open();
+  Style.Open();
 }
 
 void THTMLElement::Teardown() noexcept {
   if (Attributes) Attributes->Clear();
   Attributes.reset();
   Style.reset();
-  if (Lines) Lines->Clear();
+  if (Lines.IsMade()) Lines->Clear();
   Lines.reset();
   THTMLDOMNode::Teardown();
 }

@@ -143,32 +143,45 @@ int32_t THTMLDOMNode::GetDepth() const {
 }
 
 bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
-  for (const TMembership& m : memberships_)
+  if (membership_.collection == collection && collection) return true;
+  for (const TMembership& m : moreMemberships_)
     if (m.collection == collection) return true;
   return false;
 }
 
 void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
-  for (TMembership& m : memberships_)
+  if (membership_.collection == collection) {
+    ++membership_.count;
+    return;
+  }
+  for (TMembership& m : moreMemberships_)
     if (m.collection == collection) {
       ++m.count;
       return;
     }
-  memberships_.push_back({collection, 1});
+  if (!membership_.collection) membership_ = {collection, 1};
+  else moreMemberships_.push_back({collection, 1});
 }
 
 void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
-  for (size_t i = 0; i < memberships_.size(); ++i)
-    if (memberships_[i].collection == collection) {
-      if (--memberships_[i].count == 0) memberships_.erase(memberships_.begin() + std::ptrdiff_t(i));
+  if (membership_.collection == collection) {
+    if (--membership_.count == 0) membership_ = {nullptr, 0};
+    return;
+  }
+  for (size_t i = 0; i < moreMemberships_.size(); ++i)
+    if (moreMemberships_[i].collection == collection) {
+      if (--moreMemberships_[i].count == 0) moreMemberships_.erase(moreMemberships_.begin() + std::ptrdiff_t(i));
       return;
     }
 }
 
 void THTMLDOMNode::LeaveAllCollections() noexcept {
-  std::vector<TMembership> memberships;
-  memberships.swap(memberships_);
-  for (const TMembership& m : memberships) m.collection->RemoveAllOf(this);
+  TMembership first = membership_;
+  membership_ = {nullptr, 0};
+  std::vector<TMembership> more;
+  more.swap(moreMemberships_);
+  if (first.collection) first.collection->RemoveAllOf(this);
+  for (const TMembership& m : more) m.collection->RemoveAllOf(this);
 }
 
 const std::shared_ptr<detail::TNodeLife>& THTMLDOMNode::Life() {

@@ -147,7 +147,10 @@ private:
   std::string tagStr_;
   THTMLNodeCollection* collection_ = nullptr;
   THTMLDocument* ownerDocument_ = nullptr;
-  std::vector<TMembership> memberships_;
+  // The collections the node stands in: nearly every node stands in one only (its parent's
+  // ChildNodes), which is kept in place; any further ones are kept in moreMemberships_.
+  TMembership membership_{nullptr, 0};
+  std::vector<TMembership> moreMemberships_;
   std::shared_ptr<detail::TNodeLife> life_;
   uint64_t joinSerial_ = 0;
   uint64_t walkMark_ = 0;

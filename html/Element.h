@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "html/Node.h"
 #include "html/Tags.h"
@@ -43,42 +42,6 @@ namespace detail {
 // The inner-HTML builder (html/InnerHTML.cpp).
 struct TInnerHTMLBuild;
 
-// An owned member object made on first use, so that an element that never reads it costs no
-// allocation. Between Open and reset it answers as a holder of a live object would (true,
-// never nil); before Open and after reset it holds nothing. The object is made with the owner
-// given at construction when Owner is a class, or with no arguments.
-template <class T, class Owner = void>
-class TMadeOnUse {
-public:
-  TMadeOnUse() = default;
-  explicit TMadeOnUse(Owner* owner) : owner_(owner) {}
-  void Open() { live_ = true; }
-  // Frees the object; the holder holds nothing from now on.
-  void reset() {
-    object_.reset();
-    live_ = false;
-  }
-  [[nodiscard]] T* get() const {
-    if (live_ && !object_) object_ = Make();
-    return object_.get();
-  }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
-  explicit operator bool() const { return live_; }
-  // Whether the object has been made (reading it through get would make it).
-  [[nodiscard]] bool IsMade() const { return object_ != nullptr; }
-
-private:
-  struct TNoOwner {};
-  using TOwnerField = std::conditional_t<std::is_void_v<Owner>, TNoOwner, Owner*>;
-  [[nodiscard]] std::unique_ptr<T> Make() const {
-    if constexpr (std::is_void_v<Owner>) return std::make_unique<T>();
-    else return std::make_unique<T>(owner_);
-  }
-  mutable std::unique_ptr<T> object_;
-  [[no_unique_address]] TOwnerField owner_{};
-  bool live_ = false;
-};
 
 // The output buffer of the HTML writers. It remembers where its last non-blank character
 // (code above 32) stands, so that "is this segment blank" costs O(1).

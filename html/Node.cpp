@@ -58,11 +58,16 @@ void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDO
 
 THTMLDOMNode::~THTMLDOMNode() = default;
 
+std::unique_ptr<THTMLElementCollection> THTMLDOMNode::TAllNodesMaker::Make(THTMLDOMNode* owner) {
+  return std::unique_ptr<THTMLElementCollection>(
+      new THTMLElementCollection(owner, THTMLNodeCollection::TDescendantView{}));
+}
+
 void THTMLDOMNode::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   joinSerial_ = ++gJoinSerial;
   ownerDocument_ = ownerDocument;
   ChildNodes = std::make_unique<THTMLElementCollection>(this);
-  AllNodes.reset(new THTMLElementCollection(this, THTMLNodeCollection::TDescendantView{}));
+  AllNodes.Open();
   collection_ = collection;
   if (collection && collection->GetOwnerNode()) collection->GetOwnerNode()->AppendChild(this);
 }

@@ -245,7 +245,7 @@ void THTMLElement::SetOuterHTML(const std::string&) {}
 
 std::string THTMLElement::GetText() {
   std::string text;
-  if (!ChildNodes) return text;
+  if (!ChildNodes.IsMade()) return text;
   for (THTMLDOMNode* node : *ChildNodes) {
     THTMLElement* child = AsElement(node);
     if (child && child->GetNodeKind() == nkPlainText) text.append(rtl::TrimLeft(child->GetInnerHTML()));
@@ -302,7 +302,7 @@ void THTMLElement::SetInnerText(const std::string& value) {
 
 std::string THTMLElement::GetChildrenText() {
   std::string text;
-  if (!ChildNodes) return text;
+  if (!ChildNodes.IsMade()) return text;
   for (THTMLDOMNode* node : *ChildNodes) {
     THTMLElement* child = AsElement(node);
     if (child && child->GetNodeKind() != nkPlainText) text += child->GetInnerText();

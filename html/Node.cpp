@@ -42,7 +42,7 @@ void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDO
   while (!stack.empty()) {
     THTMLDOMNode* node = stack.back();
     stack.pop_back();
-    if (!node->ChildNodes) continue;
+    if (!node->ChildNodes.IsMade()) continue;
     for (THTMLDOMNode* child : *node->ChildNodes) {
       if (!child || child->walkMark_ == mark) continue;
       child->walkMark_ = mark;
@@ -66,7 +66,7 @@ std::unique_ptr<THTMLElementCollection> THTMLDOMNode::TAllNodesMaker::Make(THTML
 void THTMLDOMNode::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   joinSerial_ = ++gJoinSerial;
   ownerDocument_ = ownerDocument;
-  ChildNodes = std::make_unique<THTMLElementCollection>(this);
+  ChildNodes.Open();
   AllNodes.Open();
   collection_ = collection;
   if (collection && collection->GetOwnerNode()) collection->GetOwnerNode()->AppendChild(this);
@@ -139,7 +139,7 @@ int32_t THTMLDOMNode::GetIndex() const { return collection_ ? collection_->Index
 
 THTMLDOMNode* THTMLDOMNode::GetParentNode() const { return collection_ ? collection_->GetOwnerNode() : nullptr; }
 
-int32_t THTMLDOMNode::GetChildCount() const { return ChildNodes ? ChildNodes->GetCount() : 0; }
+int32_t THTMLDOMNode::GetChildCount() const { return ChildNodes.IsMade() ? ChildNodes->GetCount() : 0; }
 
 int32_t THTMLDOMNode::GetDepth() const {
   int32_t depth = 0;
@@ -213,7 +213,7 @@ void Destroy(THTMLDOMNode* node) noexcept {
   while (!stack.empty()) {
     THTMLDOMNode* top = stack.back();
     THTMLDOMNode* child = nullptr;
-    if (top->ChildNodes && top->ChildNodes->TakeFirst(child)) {
+    if (top->ChildNodes.IsMade() && top->ChildNodes->TakeFirst(child)) {
       // A child already going is being destroyed further up the call stack.
       if (child && !child->going_) begin(child);
       continue;

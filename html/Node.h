@@ -120,7 +120,7 @@ public:
   const char* ClassName() const override { return "THTMLDOMNode"; }
   [[nodiscard]] virtual THTMLNodeKind GetNodeKind() const { return nkNode; }
 
-  // The virtual constructor: stores the owner document, creates ChildNodes, opens AllNodes,
+  // The virtual constructor: stores the owner document, opens ChildNodes and AllNodes,
   // stores the collection and, when it has an owner node, becomes that node's last child.
   virtual void Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection);
 
@@ -168,7 +168,8 @@ private:
 public:
   // Made when first read: a view costs nothing until someone looks at it.
   detail::TMadeOnUse<THTMLElementCollection, THTMLDOMNode, TAllNodesMaker> AllNodes{this};
-  std::unique_ptr<THTMLElementCollection> ChildNodes;
+  // Made when first read: a node that never has a child (a text run, mostly) keeps no list.
+  detail::TMadeOnUse<THTMLElementCollection, THTMLDOMNode> ChildNodes{this};
   std::string LeadingText;
   std::string CloseLeadingText;
   int32_t Line = 0;

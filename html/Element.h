@@ -159,7 +159,8 @@ public:
   // Made when first read (an element whose inner HTML is never set keeps no line list).
   detail::TMadeOnUse<rtl::TStringList> Lines;
   bool TokenizeInner = false;
-  std::unique_ptr<rtl::TStringList> Attributes;
+  // Made when first read or given (a text run has none).
+  detail::TMadeOnUse<rtl::TStringList> Attributes;
   int32_t PulledLineCount = 0;
 
   // The writers behind GetOuterHTML and GetInnerHTML, for the element at depth (its number of

@@ -89,7 +89,8 @@ THTMLElement* THTMLElement::CreateChildFromTag(THTMLParsedTag& tag) {
     const THTMLTagType type = tag.EffectiveTagType();
     THTMLElementCreator creator = ElementClassOf(type, tag.Attributes, true);
     element = creator(GetOwnerDocument(), ChildNodes.get());
-    element->Attributes->Assign(&tag.Attributes);
+    // An empty list given to a list not yet made would change nothing.
+    if (tag.Attributes.Count() > 0 || element->Attributes.IsMade()) element->Attributes->Assign(&tag.Attributes);
     element->TagType = tag.TagType;
     element->TagName = tag.TagName;
     element->Line = tag.Line;

@@ -152,16 +152,16 @@ void THTMLWriter::TrimLeftFrom(size_t start) {
 void THTMLElement::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   THTMLDOMNode::Construct(ownerDocument, collection);
   TokenizeInner = true;
-  Attributes = std::make_unique<rtl::TStringList>();
-  Lines = std::make_unique<rtl::TStringList>();
-  Style = std::make_unique<THTMLStyle>(this);
+  Attributes.Open();
+  Lines.Open();
+  Style.Open();
 }
 
 void THTMLElement::Teardown() noexcept {
-  if (Attributes) Attributes->Clear();
+  if (Attributes.IsMade()) Attributes->Clear();
   Attributes.reset();
   Style.reset();
-  if (Lines) Lines->Clear();
+  if (Lines.IsMade()) Lines->Clear();
   Lines.reset();
   THTMLDOMNode::Teardown();
 }
@@ -182,7 +182,7 @@ bool THTMLElement::IsFaithful() {
 
 std::string THTMLElement::AttributeString() const {
   std::string result;
-  if (!Attributes) return result;
+  if (!Attributes.IsMade()) return result;
   for (int32_t i = 0; i < Attributes->Count(); ++i) {
     const std::string& line = Attributes->Strings(i);
     std::string_view name = Attributes->Names(i);
@@ -245,7 +245,7 @@ void THTMLElement::SetOuterHTML(const std::string&) {}
 
 std::string THTMLElement::GetText() {
   std::string text;
-  if (!ChildNodes) return text;
+  if (!ChildNodes.IsMade()) return text;
   for (THTMLDOMNode* node : *ChildNodes) {
     THTMLElement* child = AsElement(node);
     if (child && child->GetNodeKind() == nkPlainText) text.append(rtl::TrimLeft(child->GetInnerHTML()));
@@ -302,7 +302,7 @@ void THTMLElement::SetInnerText(const std::string& value) {
 
 std::string THTMLElement::GetChildrenText() {
   std::string text;
-  if (!ChildNodes) return text;
+  if (!ChildNodes.IsMade()) return text;
   for (THTMLDOMNode* node : *ChildNodes) {
     THTMLElement* child = AsElement(node);
     if (child && child->GetNodeKind() != nkPlainText) text += child->GetInnerText();
@@ -319,7 +319,7 @@ std::string THTMLElement::GetTagName() {
 }
 
 std::string THTMLElement::GetAttribute(std::string_view name) const {
-  if (!Attributes) return {};
+  if (!Attributes.IsMade()) return {};
   std::string_view value = rtl::Trim(Attributes->Values(name));
   if (!value.empty() && IsQuote(value.front())) value.remove_prefix(1);
   if (!value.empty() && IsQuote(value.back())) value.remove_suffix(1);

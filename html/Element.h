@@ -42,6 +42,7 @@ namespace detail {
 // The inner-HTML builder (html/InnerHTML.cpp).
 struct TInnerHTMLBuild;
 
+
 // The output buffer of the HTML writers. It remembers where its last non-blank character
 // (code above 32) stands, so that "is this segment blank" costs O(1).
 class THTMLWriter {
@@ -152,11 +153,14 @@ public:
 
   uint8_t TagType = 0;
   std::string TagName;
-  std::unique_ptr<THTMLStyle> Style;
+  // Made when first read.
+  detail::TMadeOnUse<THTMLStyle, THTMLElement> Style{this};
   std::string InnerHTMLText;
-  std::unique_ptr<rtl::TStringList> Lines;
+  // Made when first read (an element whose inner HTML is never set keeps no line list).
+  detail::TMadeOnUse<rtl::TStringList> Lines;
   bool TokenizeInner = false;
-  std::unique_ptr<rtl::TStringList> Attributes;
+  // Made when first read or given (a text run has none).
+  detail::TMadeOnUse<rtl::TStringList> Attributes;
   int32_t PulledLineCount = 0;
 
   // The writers behind GetOuterHTML and GetInnerHTML, for the element at depth (its number of

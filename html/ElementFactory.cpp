@@ -68,7 +68,6 @@ THTMLElement* OpenTag(THTMLParsedTag& tag, THTMLDocument* document, THTMLElement
   if (!element) return nullptr;
   if (THTMLParsedTag* begin = tag.GetBeginTag()) element->LeadingText = begin->LeadingText;
   if (THTMLParsedTag* end = tag.GetEndTag()) element->CloseLeadingText = end->LeadingText;
-  element->Attributes->Assign(&tag.Attributes);
   if (tag.Children().Count() > 0)
     stack.push_back({&tag, element, tag.Children().First(), tag.Children().Count()});
   return element;
@@ -90,7 +89,8 @@ THTMLElement* THTMLElement::CreateChildFromTag(THTMLParsedTag& tag) {
     const THTMLTagType type = tag.EffectiveTagType();
     THTMLElementCreator creator = ElementClassOf(type, tag.Attributes, true);
     element = creator(GetOwnerDocument(), ChildNodes.get());
-    element->Attributes->Assign(&tag.Attributes);
+    // An empty list given to a list not yet made would change nothing.
+    if (tag.Attributes.Count() > 0 || element->Attributes.IsMade()) element->Attributes->Assign(&tag.Attributes);
     element->TagType = tag.TagType;
     element->TagName = tag.TagName;
     element->Line = tag.Line;

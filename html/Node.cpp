@@ -42,7 +42,7 @@ void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDO
   while (!stack.empty()) {
     THTMLDOMNode* node = stack.back();
     stack.pop_back();
-    if (!node->ChildNodes) continue;
+    if (!node->ChildNodes.IsMade()) continue;
     for (THTMLDOMNode* child : *node->ChildNodes) {
       if (!child || child->walkMark_ == mark) continue;
       child->walkMark_ = mark;
@@ -58,11 +58,16 @@ void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDO
 
 THTMLDOMNode::~THTMLDOMNode() = default;
 
+std::unique_ptr<THTMLElementCollection> THTMLDOMNode::TAllNodesMaker::Make(THTMLDOMNode* owner) {
+  return std::unique_ptr<THTMLElementCollection>(
+      new THTMLElementCollection(owner, THTMLNodeCollection::TDescendantView{}));
+}
+
 void THTMLDOMNode::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   joinSerial_ = ++gJoinSerial;
   ownerDocument_ = ownerDocument;
-  ChildNodes = std::make_unique<THTMLElementCollection>(this);
-  AllNodes.reset(new THTMLElementCollection(this, THTMLNodeCollection::TDescendantView{}));
+  ChildNodes.Open();
+  AllNodes.Open();
   collection_ = collection;
   if (collection && collection->GetOwnerNode()) collection->GetOwnerNode()->AppendChild(this);
 }
@@ -134,7 +139,7 @@ int32_t THTMLDOMNode::GetIndex() const { return collection_ ? collection_->Index
 
 THTMLDOMNode* THTMLDOMNode::GetParentNode() const { return collection_ ? collection_->GetOwnerNode() : nullptr; }
 
-int32_t THTMLDOMNode::GetChildCount() const { return ChildNodes ? ChildNodes->GetCount() : 0; }
+int32_t THTMLDOMNode::GetChildCount() const { return ChildNodes.IsMade() ? ChildNodes->GetCount() : 0; }
 
 int32_t THTMLDOMNode::GetDepth() const {
   int32_t depth = 0;
@@ -143,32 +148,45 @@ int32_t THTMLDOMNode::GetDepth() const {
 }
 
 bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
-  for (const TMembership& m : memberships_)
+  if (membership_.collection == collection && collection) return true;
+  for (const TMembership& m : moreMemberships_)
     if (m.collection == collection) return true;
   return false;
 }
 
 void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
-  for (TMembership& m : memberships_)
+  if (membership_.collection == collection) {
+    ++membership_.count;
+    return;
+  }
+  for (TMembership& m : moreMemberships_)
     if (m.collection == collection) {
       ++m.count;
       return;
     }
-  memberships_.push_back({collection, 1});
+  if (!membership_.collection) membership_ = {collection, 1};
+  else moreMemberships_.push_back({collection, 1});
 }
 
 void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
-  for (size_t i = 0; i < memberships_.size(); ++i)
-    if (memberships_[i].collection == collection) {
-      if (--memberships_[i].count == 0) memberships_.erase(memberships_.begin() + std::ptrdiff_t(i));
+  if (membership_.collection == collection) {
+    if (--membership_.count == 0) membership_ = {nullptr, 0};
+    return;
+  }
+  for (size_t i = 0; i < moreMemberships_.size(); ++i)
+    if (moreMemberships_[i].collection == collection) {
+      if (--moreMemberships_[i].count == 0) moreMemberships_.erase(moreMemberships_.begin() + std::ptrdiff_t(i));
       return;
     }
 }
 
 void THTMLDOMNode::LeaveAllCollections() noexcept {
-  std::vector<TMembership> memberships;
-  memberships.swap(memberships_);
-  for (const TMembership& m : memberships) m.collection->RemoveAllOf(this);
+  TMembership first = membership_;
+  membership_ = {nullptr, 0};
+  std::vector<TMembership> more;
+  more.swap(moreMemberships_);
+  if (first.collection) first.collection->RemoveAllOf(this);
+  for (const TMembership& m : more) m.collection->RemoveAllOf(this);
 }
 
 const std::shared_ptr<detail::TNodeLife>& THTMLDOMNode::Life() {
@@ -195,7 +213,7 @@ void Destroy(THTMLDOMNode* node) noexcept {
   while (!stack.empty()) {
     THTMLDOMNode* top = stack.back();
     THTMLDOMNode* child = nullptr;
-    if (top->ChildNodes && top->ChildNodes->TakeFirst(child)) {
+    if (top->ChildNodes.IsMade() && top->ChildNodes->TakeFirst(child)) {
       // A child already going is being destroyed further up the call stack.
       if (child && !child->going_) begin(child);
       continue;

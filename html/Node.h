@@ -66,6 +66,52 @@ struct TNodeLife {
 };
 // Descendants of owner that joined after floor, in join order.
 void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out);
+
+// An owned member object made on first use, so that an element that never reads it costs no
+// allocation. Between Open and reset it answers as a holder of a live object would (true,
+// never nil); before Open and after reset it holds nothing. The object is made with the owner
+// given at construction when Owner is a class, or with no arguments, through Maker.
+template <class T, class Owner>
+struct TMakeNew {
+  [[nodiscard]] static std::unique_ptr<T> Make(Owner* owner) { return std::make_unique<T>(owner); }
+};
+template <class T>
+struct TMakeNew<T, void> {
+  [[nodiscard]] static std::unique_ptr<T> Make() { return std::make_unique<T>(); }
+};
+
+template <class T, class Owner = void, class Maker = TMakeNew<T, Owner>>
+class TMadeOnUse {
+public:
+  TMadeOnUse() = default;
+  explicit TMadeOnUse(Owner* owner) : owner_(owner) {}
+  void Open() { live_ = true; }
+  // Frees the object; the holder holds nothing from now on.
+  void reset() {
+    object_.reset();
+    live_ = false;
+  }
+  [[nodiscard]] T* get() const {
+    if (live_ && !object_) object_ = Make();
+    return object_.get();
+  }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return live_; }
+  // Whether the object has been made (reading it through get would make it).
+  [[nodiscard]] bool IsMade() const { return object_ != nullptr; }
+
+private:
+  struct TNoOwner {};
+  using TOwnerField = std::conditional_t<std::is_void_v<Owner>, TNoOwner, Owner*>;
+  [[nodiscard]] std::unique_ptr<T> Make() const {
+    if constexpr (std::is_void_v<Owner>) return Maker::Make();
+    else return Maker::Make(owner_);
+  }
+  mutable std::unique_ptr<T> object_;
+  [[no_unique_address]] TOwnerField owner_{};
+  bool live_ = false;
+};
 }  // namespace detail
 
 class THTMLDOMNode : public THTMLCustomCollectionItem {
@@ -74,7 +120,7 @@ public:
   const char* ClassName() const override { return "THTMLDOMNode"; }
   [[nodiscard]] virtual THTMLNodeKind GetNodeKind() const { return nkNode; }
 
-  // The virtual constructor: stores the owner document, creates ChildNodes and AllNodes,
+  // The virtual constructor: stores the owner document, opens ChildNodes and AllNodes,
   // stores the collection and, when it has an owner node, becomes that node's last child.
   virtual void Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection);
 
@@ -114,8 +160,16 @@ public:
   // When the node joined the tree: every node made later has a larger serial.
   [[nodiscard]] uint64_t JoinSerial() const { return joinSerial_; }
 
-  std::unique_ptr<THTMLElementCollection> AllNodes;
-  std::unique_ptr<THTMLElementCollection> ChildNodes;
+private:
+  struct TAllNodesMaker {
+    [[nodiscard]] static std::unique_ptr<THTMLElementCollection> Make(THTMLDOMNode* owner);
+  };
+
+public:
+  // Made when first read: a view costs nothing until someone looks at it.
+  detail::TMadeOnUse<THTMLElementCollection, THTMLDOMNode, TAllNodesMaker> AllNodes{this};
+  // Made when first read: a node that never has a child (a text run, mostly) keeps no list.
+  detail::TMadeOnUse<THTMLElementCollection, THTMLDOMNode> ChildNodes{this};
   std::string LeadingText;
   std::string CloseLeadingText;
   int32_t Line = 0;
@@ -147,7 +201,10 @@ private:
   std::string tagStr_;
   THTMLNodeCollection* collection_ = nullptr;
   THTMLDocument* ownerDocument_ = nullptr;
-  std::vector<TMembership> memberships_;
+  // The collections the node stands in: nearly every node stands in one only (its parent's
+  // ChildNodes), which is kept in place; any further ones are kept in moreMemberships_.
+  TMembership membership_{nullptr, 0};
+  std::vector<TMembership> moreMemberships_;
   std::shared_ptr<detail::TNodeLife> life_;
   uint64_t joinSerial_ = 0;
   uint64_t walkMark_ = 0;

@@ -6,8 +6,7 @@
 // without regard to case and never empty; the Cookie header is the cookies' texts joined and
 // holds no CR, LF or NUL; the file lies inside the cookie folder; and every cookie with an
 // expiry comes back from the file with its value, path, expiry and secure flag, when all such
-// cookies hold text the file can keep (no line break or NUL, a name without enclosing blanks,
-// at most 2047 characters).
+// cookies hold text the file can keep (no line break or NUL, at most 2047 characters).
 //
 // Input: the server name up to the first LF (cut to 64 bytes; a leading "@" is dropped and
 // selects BasePath instead of TESSEL_COOKIE_DIR), then one Set-Cookie value per line. The
@@ -49,14 +48,15 @@ const std::string& TempFolder() {
 }
 
 [[nodiscard]] bool StorableCookie(const THTTPCookie& c) {
-  return Storable(c.GetName()) && rtl::Trim(c.GetName()) == c.GetName() && Storable(c.Value) && Storable(c.Path);
+  return Storable(c.GetName()) && Storable(c.Value) && Storable(c.Path);
 }
 
 void CheckCookies(const THTTPCookies& jar) {
   std::string joined;
   for (int32_t i = 0; i < jar.Count(); ++i) {
     const THTTPCookie& c = *jar.GetItem(i);
-    fuzz::Check(!c.GetName().empty(), "a cookie has an empty name");
+    fuzz::Check(!c.GetName().empty() && rtl::Trim(c.GetName()) == c.GetName(),
+                "a cookie name is empty or has surrounding blanks", c.GetName());
     fuzz::Check(jar.FindByName(c.GetName()) == &c, "two cookies share a name", c.GetName());
     joined += c.CookieText();
   }

@@ -32,15 +32,24 @@ using namespace inet;
 constexpr size_t kMaxServerName = 64;
 constexpr size_t kMaxStoredText = 2047;
 
-// The folder TESSEL_COOKIE_DIR names for the whole run, made once.
-const std::string& TempFolder() {
-  static const std::string folder = [] {
+// The folder TESSEL_COOKIE_DIR names for the whole run, made once and removed at exit.
+struct RunFolder {
+  RunFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tessel-cookie-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) fuzz::Fail("cannot make a temporary folder");
     setenv("TESSEL_COOKIE_DIR", pattern.c_str(), 1);
-    return pattern + "/";
-  }();
-  return folder;
+    path = pattern + "/";
+  }
+  ~RunFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
+const std::string& TempFolder() {
+  static const RunFolder folder;
+  return folder.path;
 }
 
 [[nodiscard]] bool Storable(std::string_view text) {

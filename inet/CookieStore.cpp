@@ -70,10 +70,17 @@ void MakePrivateFolder(const std::string& folder) {
   }
 }
 
-// The name of a field: its text before the first "="; fields without "=" have none.
+// The name of a field: its text before the first "=" without surrounding blanks; fields without
+// "=" have none. The cookie file keeps names trimmed, so a name with blanks could not be read
+// back as the same cookie.
+[[nodiscard]] std::string_view FieldName(std::string_view field) {
+  const size_t eq = field.find('=');
+  return eq == std::string_view::npos ? std::string_view() : rtl::Trim(field.substr(0, eq));
+}
+
 [[nodiscard]] bool FieldNamed(std::string_view field, std::string_view name, std::string_view& value) {
   const size_t eq = field.find('=');
-  if (eq == std::string_view::npos || !rtl::SameText(field.substr(0, eq), name)) return false;
+  if (eq == std::string_view::npos || !rtl::SameText(rtl::Trim(field.substr(0, eq)), name)) return false;
   value = field.substr(eq + 1);
   return true;
 }
@@ -159,9 +166,7 @@ void THTTPCookies::AddFromSetCookie(std::string_view Value) {
   SplitSetCookie(Value, fields);
   if (fields.Count() == 0) return;
 
-  const std::string& first = fields.Strings(0);
-  const size_t eq = first.find('=');
-  const std::string name = eq == std::string::npos ? std::string() : first.substr(0, eq);
+  const std::string name(FieldName(fields.Strings(0)));
   THTTPCookie* cookie = FindByName(name);
   if (cookie == nullptr) cookie = Add();
   cookie->SetName(name);

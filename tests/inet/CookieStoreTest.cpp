@@ -46,6 +46,8 @@ TEST_F(CookieStoreTest, SetCookieValuesMakeCookies) {
       {"a=1", "a", "1", "", false, true},
       {"bare", "NO_NAME", "", "", false, true},
       {"bare; =x", "NO_NAME", "x", "", false, true},
+      // Names lose their blanks, as the cookie file keeps them.
+      {"a\t =1;  path =/p", "a", "1", "/p", false, true},
       {"  q=\"a;b\"; Path=/p; SECURE", "q", "\"a;b\"", "/p", true, true},
       {"enc=a%20b+c", "enc", "a b c", "", false, true},
       {"e=1; expires=not a date", "e", "1", "", false, true},

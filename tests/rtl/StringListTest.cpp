@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/rtl/Exceptions.h"
-#include "tests/rtl/TempFolder.h"
+#include "tests/support/TempDir.h"
 
 namespace rtl {
 namespace {
@@ -112,7 +112,7 @@ TEST(StringListTest, AssignCopiesLinesAndObjects) {
 }
 
 TEST(StringListTest, FilesRoundTripAndFailuresRaise) {
-  testing::TempFolder dir;
+  testsupport::TempDir dir;
   TStringList out, in;
   out.SetText("one\ntwo\r\n\rfour");
   out.SaveToFile(dir / "lines.txt");

@@ -152,13 +152,13 @@ public:
   virtual void TagCopied() {}
 
   uint8_t TagType = 0;
+  bool TokenizeInner = false;
   std::string TagName;
   // Made when first read.
   detail::TMadeOnUse<THTMLStyle, THTMLElement> Style{this};
   std::string InnerHTMLText;
   // Made when first read (an element whose inner HTML is never set keeps no line list).
   detail::TMadeOnUse<rtl::TStringList> Lines;
-  bool TokenizeInner = false;
   // Made when first read or given (a text run has none).
   detail::TMadeOnUse<rtl::TStringList> Attributes;
   int32_t PulledLineCount = 0;

@@ -149,8 +149,9 @@ int32_t THTMLDOMNode::GetDepth() const {
 
 bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
   if (membership_.collection == collection && collection) return true;
-  for (const TMembership& m : moreMemberships_)
-    if (m.collection == collection) return true;
+  if (moreMemberships_)
+    for (const TMembership& m : *moreMemberships_)
+      if (m.collection == collection) return true;
   return false;
 }
 
@@ -159,13 +160,18 @@ void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
     ++membership_.count;
     return;
   }
-  for (TMembership& m : moreMemberships_)
-    if (m.collection == collection) {
-      ++m.count;
-      return;
-    }
-  if (!membership_.collection) membership_ = {collection, 1};
-  else moreMemberships_.push_back({collection, 1});
+  if (moreMemberships_)
+    for (TMembership& m : *moreMemberships_)
+      if (m.collection == collection) {
+        ++m.count;
+        return;
+      }
+  if (!membership_.collection) {
+    membership_ = {collection, 1};
+    return;
+  }
+  if (!moreMemberships_) moreMemberships_ = std::make_unique<std::vector<TMembership>>();
+  moreMemberships_->push_back({collection, 1});
 }
 
 void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
@@ -173,9 +179,11 @@ void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
     if (--membership_.count == 0) membership_ = {nullptr, 0};
     return;
   }
-  for (size_t i = 0; i < moreMemberships_.size(); ++i)
-    if (moreMemberships_[i].collection == collection) {
-      if (--moreMemberships_[i].count == 0) moreMemberships_.erase(moreMemberships_.begin() + std::ptrdiff_t(i));
+  if (!moreMemberships_) return;
+  std::vector<TMembership>& more = *moreMemberships_;
+  for (size_t i = 0; i < more.size(); ++i)
+    if (more[i].collection == collection) {
+      if (--more[i].count == 0) more.erase(more.begin() + std::ptrdiff_t(i));
       return;
     }
 }
@@ -183,10 +191,10 @@ void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
 void THTMLDOMNode::LeaveAllCollections() noexcept {
   TMembership first = membership_;
   membership_ = {nullptr, 0};
-  std::vector<TMembership> more;
-  more.swap(moreMemberships_);
+  std::unique_ptr<std::vector<TMembership>> more = std::move(moreMemberships_);
   if (first.collection) first.collection->RemoveAllOf(this);
-  for (const TMembership& m : more) m.collection->RemoveAllOf(this);
+  if (more)
+    for (const TMembership& m : *more) m.collection->RemoveAllOf(this);
 }
 
 const std::shared_ptr<detail::TNodeLife>& THTMLDOMNode::Life() {

@@ -85,32 +85,48 @@ class TMadeOnUse {
 public:
   TMadeOnUse() = default;
   explicit TMadeOnUse(Owner* owner) : owner_(owner) {}
-  void Open() { live_ = true; }
-  // Frees the object; the holder holds nothing from now on.
+  TMadeOnUse(const TMadeOnUse&) = delete;
+  TMadeOnUse& operator=(const TMadeOnUse&) = delete;
+  ~TMadeOnUse() { Free(); }
+  void Open() {
+    if (state_ == kClosed) state_ = kOpen;
+  }
+  // Frees the object; the holder holds nothing from now on. While the object is freed the
+  // holder answers as an open one that has made nothing yet.
   void reset() {
-    object_.reset();
-    live_ = false;
+    Free();
+    state_ = kClosed;
   }
   [[nodiscard]] T* get() const {
-    if (live_ && !object_) object_ = Make();
-    return object_.get();
+    if (state_ == kOpen) state_ = reinterpret_cast<uintptr_t>(Make().release());
+    return state_ > kOpen ? reinterpret_cast<T*>(state_) : nullptr;
   }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
-  explicit operator bool() const { return live_; }
+  explicit operator bool() const { return state_ != kClosed; }
   // Whether the object has been made (reading it through get would make it).
-  [[nodiscard]] bool IsMade() const { return object_ != nullptr; }
+  [[nodiscard]] bool IsMade() const { return state_ > kOpen; }
 
 private:
+  // The state and the object share one word: objects never stand at address 0 or 1.
+  static constexpr uintptr_t kClosed = 0;
+  static constexpr uintptr_t kOpen = 1;
   struct TNoOwner {};
   using TOwnerField = std::conditional_t<std::is_void_v<Owner>, TNoOwner, Owner*>;
   [[nodiscard]] std::unique_ptr<T> Make() const {
     if constexpr (std::is_void_v<Owner>) return Maker::Make();
     else return Maker::Make(owner_);
   }
-  mutable std::unique_ptr<T> object_;
+  void Free() {
+    // An object made again while the old one is freed is freed too.
+    while (state_ > kOpen) {
+      T* object = reinterpret_cast<T*>(state_);
+      state_ = kOpen;
+      delete object;
+    }
+  }
+  mutable uintptr_t state_ = kClosed;
   [[no_unique_address]] TOwnerField owner_{};
-  bool live_ = false;
 };
 }  // namespace detail
 
@@ -204,7 +220,7 @@ private:
   // The collections the node stands in: nearly every node stands in one only (its parent's
   // ChildNodes), which is kept in place; any further ones are kept in moreMemberships_.
   TMembership membership_{nullptr, 0};
-  std::vector<TMembership> moreMemberships_;
+  std::unique_ptr<std::vector<TMembership>> moreMemberships_;
   std::shared_ptr<detail::TNodeLife> life_;
   uint64_t joinSerial_ = 0;
   uint64_t walkMark_ = 0;

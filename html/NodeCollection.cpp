@@ -20,7 +20,7 @@ void BumpTreeVersion() noexcept { gTreeVersion.fetch_add(1, std::memory_order_re
 THTMLNodeCollection::THTMLNodeCollection(THTMLDOMNode* ownerNode) : ownerNode_(ownerNode) {}
 
 THTMLNodeCollection::THTMLNodeCollection(THTMLDOMNode* ownerNode, TDescendantView)
-    : ownerNode_(ownerNode), view_(true) {}
+    : ownerNode_(ownerNode), view_(std::make_unique<TViewState>()) {}
 
 THTMLNodeCollection::~THTMLNodeCollection() {
   // A view only shows the tree: the owner node frees its children itself.
@@ -34,12 +34,13 @@ void THTMLNodeCollection::CheckIndex(int32_t index) const {
 
 const std::vector<THTMLDOMNode*>& THTMLNodeCollection::ViewItems() const {
   uint64_t version = detail::TreeVersion();
-  if (cacheVersion_ != version) {
-    cache_.clear();
-    if (ownerNode_) detail::CollectDescendants(ownerNode_, floor_, cache_);
-    cacheVersion_ = version;
+  TViewState& view = *view_;
+  if (view.cacheVersion != version) {
+    view.cache.clear();
+    if (ownerNode_) detail::CollectDescendants(ownerNode_, view.floor, view.cache);
+    view.cacheVersion = version;
   }
-  return cache_;
+  return view.cache;
 }
 
 THTMLDOMNode* THTMLNodeCollection::GetItem(int32_t index) const {
@@ -150,7 +151,7 @@ void THTMLNodeCollection::FreeItems() {
 void THTMLNodeCollection::Clear(bool freeItems) {
   if (freeItems) FreeItems();
   if (view_) {
-    floor_ = detail::CurrentJoinSerial();
+    view_->floor = detail::CurrentJoinSerial();
     detail::BumpTreeVersion();
     return;
   }

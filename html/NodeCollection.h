@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/rtl/Object.h"
@@ -79,15 +80,20 @@ private:
   const std::vector<THTMLDOMNode*>& ViewItems() const;
   void CheckIndex(int32_t index) const;
 
+  // What only a descendant view keeps: descendants that joined at or before floor are not
+  // shown; cache holds the items computed at tree version cacheVersion.
+  struct TViewState {
+    uint64_t floor = 0;
+    std::vector<THTMLDOMNode*> cache;
+    uint64_t cacheVersion = 0;
+  };
+
   THTMLDOMNode* ownerNode_;
-  bool view_ = false;
   // Items are items_[head_..]; taking the first item only moves head_.
   std::vector<THTMLDOMNode*> items_;
   size_t head_ = 0;
-  // View state: descendants that joined at or before floor_ are not shown.
-  uint64_t floor_ = 0;
-  mutable std::vector<THTMLDOMNode*> cache_;
-  mutable uint64_t cacheVersion_ = 0;
+  // Set for a view only, so that the many plain lists (every parent's ChildNodes) stay small.
+  std::unique_ptr<TViewState> view_;
 };
 
 // The typed collections add nothing but a typed constructor and, for forms, an accessor.

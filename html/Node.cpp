@@ -192,9 +192,9 @@ void THTMLDOMNode::LeaveAllCollections() noexcept {
   TMembership first = membership_;
   membership_ = {nullptr, 0};
   std::unique_ptr<std::vector<TMembership>> more = std::move(moreMemberships_);
-  if (first.collection) first.collection->RemoveAllOf(this);
+  if (first.collection) first.collection->RemoveAllOf(this, first.count);
   if (more)
-    for (const TMembership& m : *more) m.collection->RemoveAllOf(this);
+    for (const TMembership& m : *more) m.collection->RemoveAllOf(this, m.count);
 }
 
 const std::shared_ptr<detail::TNodeLife>& THTMLDOMNode::Life() {

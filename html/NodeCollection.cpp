@@ -119,10 +119,12 @@ bool THTMLNodeCollection::TakeFirst(THTMLDOMNode*& node) {
   return true;
 }
 
-void THTMLNodeCollection::RemoveAllOf(THTMLDOMNode* node) {
+void THTMLNodeCollection::RemoveAllOf(THTMLDOMNode* node, int32_t count) {
   if (view_) return;
   auto first = items_.begin() + std::ptrdiff_t(head_);
-  if (first != items_.end() && *first == node && std::find(first + 1, items_.end(), node) == items_.end()) {
+  // Nodes mostly go in the order they were added: a node that stands once, at the front, is
+  // taken out without a scan, so a registry freed in order costs linear time.
+  if (count == 1 && first != items_.end() && *first == node) {
     EraseAt(head_);
     return;
   }

@@ -73,8 +73,9 @@ private:
 
   // Takes the first item out of the list (and out of the node's records); false when empty.
   bool TakeFirst(THTMLDOMNode*& node);
-  // Takes every occurrence of node out; called by a node that is destroyed.
-  void RemoveAllOf(THTMLDOMNode* node);
+  // Takes every occurrence of node out (count of them, as the node's records say); called by a
+  // node that is destroyed.
+  void RemoveAllOf(THTMLDOMNode* node, int32_t count);
   void EraseAt(size_t position);
   void FreeItems();
   const std::vector<THTMLDOMNode*>& ViewItems() const;

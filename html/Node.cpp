@@ -1,6 +1,7 @@
 #include "html/Node.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "html/Document.h"
 #include "platform/rtl/Exceptions.h"
@@ -147,11 +148,21 @@ int32_t THTMLDOMNode::GetDepth() const {
   return depth;
 }
 
+namespace {
+
+// Room for further memberships in a block that holds size of them: a block never shrinks, so
+// the room it had for a larger size is always at least this.
+size_t MembershipRoom(size_t size) { return size <= 2 ? 2 : std::bit_ceil(size); }
+
+}  // namespace
+
 bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
   if (membership_.collection == collection && collection) return true;
-  if (moreMemberships_)
-    for (const TMembership& m : *moreMemberships_)
-      if (m.collection == collection) return true;
+  if (moreMemberships_) {
+    const size_t size = size_t(moreMemberships_[0].count);
+    for (size_t i = 1; i <= size; ++i)
+      if (moreMemberships_[i].collection == collection) return true;
+  }
   return false;
 }
 
@@ -160,18 +171,23 @@ void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
     ++membership_.count;
     return;
   }
-  if (moreMemberships_)
-    for (TMembership& m : *moreMemberships_)
-      if (m.collection == collection) {
-        ++m.count;
-        return;
-      }
+  const size_t size = moreMemberships_ ? size_t(moreMemberships_[0].count) : 0;
+  for (size_t i = 1; i <= size; ++i)
+    if (moreMemberships_[i].collection == collection) {
+      ++moreMemberships_[i].count;
+      return;
+    }
   if (!membership_.collection) {
     membership_ = {collection, 1};
     return;
   }
-  if (!moreMemberships_) moreMemberships_ = std::make_unique<std::vector<TMembership>>();
-  moreMemberships_->push_back({collection, 1});
+  if (!moreMemberships_ || size + 1 > MembershipRoom(size)) {
+    auto grown = std::make_unique<TMembership[]>(MembershipRoom(size + 1) + 1);
+    for (size_t i = 1; i <= size; ++i) grown[i] = moreMemberships_[i];
+    moreMemberships_ = std::move(grown);
+  }
+  moreMemberships_[size + 1] = {collection, 1};
+  moreMemberships_[0] = {nullptr, int32_t(size + 1)};
 }
 
 void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
@@ -180,10 +196,13 @@ void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
     return;
   }
   if (!moreMemberships_) return;
-  std::vector<TMembership>& more = *moreMemberships_;
-  for (size_t i = 0; i < more.size(); ++i)
-    if (more[i].collection == collection) {
-      if (--more[i].count == 0) more.erase(more.begin() + std::ptrdiff_t(i));
+  const size_t size = size_t(moreMemberships_[0].count);
+  for (size_t i = 1; i <= size; ++i)
+    if (moreMemberships_[i].collection == collection) {
+      if (--moreMemberships_[i].count == 0) {
+        for (size_t j = i; j < size; ++j) moreMemberships_[j] = moreMemberships_[j + 1];
+        moreMemberships_[0].count = int32_t(size - 1);
+      }
       return;
     }
 }
@@ -191,10 +210,12 @@ void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
 void THTMLDOMNode::LeaveAllCollections() noexcept {
   TMembership first = membership_;
   membership_ = {nullptr, 0};
-  std::unique_ptr<std::vector<TMembership>> more = std::move(moreMemberships_);
+  std::unique_ptr<TMembership[]> more = std::move(moreMemberships_);
   if (first.collection) first.collection->RemoveAllOf(this, first.count);
-  if (more)
-    for (const TMembership& m : *more) m.collection->RemoveAllOf(this, m.count);
+  if (more) {
+    const size_t size = size_t(more[0].count);
+    for (size_t i = 1; i <= size; ++i) more[i].collection->RemoveAllOf(this, more[i].count);
+  }
 }
 
 const std::shared_ptr<detail::TNodeLife>& THTMLDOMNode::Life() {

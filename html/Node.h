@@ -218,9 +218,10 @@ private:
   THTMLNodeCollection* collection_ = nullptr;
   THTMLDocument* ownerDocument_ = nullptr;
   // The collections the node stands in: nearly every node stands in one only (its parent's
-  // ChildNodes), which is kept in place; any further ones are kept in moreMemberships_.
+  // ChildNodes), which is kept in place; any further ones are kept in moreMemberships_, one
+  // block whose entry 0 holds the number of entries after it in its count.
   TMembership membership_{nullptr, 0};
-  std::unique_ptr<std::vector<TMembership>> moreMemberships_;
+  std::unique_ptr<TMembership[]> moreMemberships_;
   std::shared_ptr<detail::TNodeLife> life_;
   uint64_t joinSerial_ = 0;
   uint64_t walkMark_ = 0;

@@ -90,7 +90,11 @@ THTMLElement* THTMLElement::CreateChildFromTag(THTMLParsedTag& tag) {
     THTMLElementCreator creator = ElementClassOf(type, tag.Attributes, true);
     element = creator(GetOwnerDocument(), ChildNodes.get());
     // An empty list given to a list not yet made would change nothing.
-    if (tag.Attributes.Count() > 0 || element->Attributes.IsMade()) element->Attributes->Assign(&tag.Attributes);
+    if (tag.Attributes.Count() > 0 || element->Attributes.IsMade()) {
+      // Room for exactly the tag's attributes: one allocation, nothing spare.
+      element->Attributes->SetCapacity(tag.Attributes.Count());
+      element->Attributes->Assign(&tag.Attributes);
+    }
     element->TagType = tag.TagType;
     element->TagName = tag.TagName;
     element->Line = tag.Line;

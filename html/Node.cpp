@@ -55,9 +55,16 @@ void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDO
             [](const THTMLDOMNode* a, const THTMLDOMNode* b) { return a->JoinSerial() < b->JoinSerial(); });
 }
 
+void ReleaseLife(TNodeLife* life) noexcept {
+  if (life && --life->refs == 0) delete life;
+}
+
 }  // namespace detail
 
-THTMLDOMNode::~THTMLDOMNode() = default;
+THTMLDOMNode::~THTMLDOMNode() {
+  if (life_) life_->node = nullptr;
+  detail::ReleaseLife(life_);
+}
 
 std::unique_ptr<THTMLElementCollection> THTMLDOMNode::TAllNodesMaker::Make(THTMLDOMNode* owner) {
   return std::unique_ptr<THTMLElementCollection>(
@@ -218,13 +225,15 @@ void THTMLDOMNode::LeaveAllCollections() noexcept {
   }
 }
 
-const std::shared_ptr<detail::TNodeLife>& THTMLDOMNode::Life() {
-  if (!life_) life_ = std::make_shared<detail::TNodeLife>(detail::TNodeLife{going_ ? nullptr : this});
+detail::TNodeLife* THTMLDOMNode::Life() {
+  if (!life_) life_ = new detail::TNodeLife{going_ ? nullptr : this, 1};
   return life_;
 }
 
 NodeRef::NodeRef(THTMLDOMNode* node) {
-  if (node) life_ = node->Life();
+  if (!node) return;
+  life_ = node->Life();
+  ++life_->refs;
 }
 
 void Destroy(THTMLDOMNode* node) noexcept {

@@ -61,9 +61,14 @@ enum THTMLNodeKind : uint8_t {
 class THTMLDOMNode;
 
 namespace detail {
+// The record weak references share with their node: node is nil once the node is going. The
+// node holds one of refs; the record goes with the last holder.
 struct TNodeLife {
   THTMLDOMNode* node;
+  uint32_t refs;
 };
+// Takes one reference off life (nil allowed) and frees it with the last.
+void ReleaseLife(TNodeLife* life) noexcept;
 // Descendants of owner that joined after floor, in join order.
 void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out);
 
@@ -212,7 +217,7 @@ private:
   void NoteAdded(THTMLNodeCollection* collection);
   void NoteRemoved(THTMLNodeCollection* collection);
   void LeaveAllCollections() noexcept;
-  [[nodiscard]] const std::shared_ptr<detail::TNodeLife>& Life();
+  [[nodiscard]] detail::TNodeLife* Life();
 
   std::string tagStr_;
   THTMLNodeCollection* collection_ = nullptr;
@@ -222,7 +227,8 @@ private:
   // block whose entry 0 holds the number of entries after it in its count.
   TMembership membership_{nullptr, 0};
   std::unique_ptr<TMembership[]> moreMemberships_;
-  std::shared_ptr<detail::TNodeLife> life_;
+  // Made for the first weak reference.
+  detail::TNodeLife* life_ = nullptr;
   uint64_t joinSerial_ = 0;
   uint64_t walkMark_ = 0;
   bool going_ = false;
@@ -265,11 +271,30 @@ class NodeRef {
 public:
   NodeRef() = default;
   explicit NodeRef(THTMLDOMNode* node);
+  NodeRef(const NodeRef& other) noexcept : life_(other.life_) {
+    if (life_) ++life_->refs;
+  }
+  NodeRef(NodeRef&& other) noexcept : life_(other.life_) { other.life_ = nullptr; }
+  NodeRef& operator=(const NodeRef& other) noexcept {
+    if (other.life_) ++other.life_->refs;
+    detail::ReleaseLife(life_);
+    life_ = other.life_;
+    return *this;
+  }
+  NodeRef& operator=(NodeRef&& other) noexcept {
+    if (this != &other) {
+      detail::ReleaseLife(life_);
+      life_ = other.life_;
+      other.life_ = nullptr;
+    }
+    return *this;
+  }
+  ~NodeRef() { detail::ReleaseLife(life_); }
   [[nodiscard]] THTMLDOMNode* Get() const { return life_ ? life_->node : nullptr; }
   [[nodiscard]] explicit operator bool() const { return Get() != nullptr; }
 
 private:
-  std::shared_ptr<detail::TNodeLife> life_;
+  detail::TNodeLife* life_ = nullptr;
 };
 
 }  // namespace html

@@ -6,6 +6,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "html/Document.h"
@@ -101,9 +102,26 @@ TEST(NodeTest, WeakReferenceClearsOnDestroy) {
   NodeRef ref(child);
   NodeRef rootRef(root.get());
   EXPECT_EQ(ref.Get(), child);
+  // Copies, moves and assignments share the one record; the last holder frees it, whether the
+  // node or a reference goes last (the sanitizer build catches a double free or a leak).
+  NodeRef copy(ref);
+  NodeRef moved(std::move(copy));
+  NodeRef assigned;
+  assigned = moved;
+  assigned = assigned;
+  NodeRef other(root.get());
+  other = std::move(assigned);
+  EXPECT_EQ(other.Get(), child);
+  EXPECT_EQ(moved.Get(), child);
+  {
+    NodeRef shortLived(child);
+  }
+  EXPECT_EQ(ref.Get(), child);
   root.reset();
   EXPECT_FALSE(ref);
   EXPECT_FALSE(rootRef);
+  EXPECT_FALSE(other);
+  EXPECT_FALSE(moved);
 }
 
 TEST(NodeTest, AChildRemovedByHandOutlivesItsOldParent) {

@@ -159,7 +159,7 @@ namespace {
 
 // Room for further memberships in a block that holds size of them: a block never shrinks, so
 // the room it had for a larger size is always at least this.
-size_t MembershipRoom(size_t size) { return size <= 2 ? 2 : std::bit_ceil(size); }
+size_t MembershipRoom(size_t size) { return size <= 1 ? 1 : std::bit_ceil(size); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,34 @@ TEST(NodeCollectionTest, DestroyedNodeLeavesForeignCollections) {
   ASSERT_EQ(images.GetCount(), 1);
   EXPECT_EQ(images.GetItem(0), root.get());
   images.Clear(false);
+}
+
+TEST(NodeCollectionTest, ANodeInManyListsLeavesEachOfThemWhenDestroyed) {
+  TNodePtr<THTMLElement> root = CreateRoot<THTMLElement>();
+  THTMLElement* child = testing::Add(root.get(), ttDiv);
+  THTMLElement* other = testing::Add(root.get(), ttDiv);
+  std::vector<std::unique_ptr<THTMLNodeCollection>> lists;
+  for (int i = 0; i < 5; ++i) {
+    lists.push_back(std::make_unique<THTMLNodeCollection>(nullptr));
+    lists.back()->Add(other);
+    lists.back()->Add(child);
+  }
+  lists[2]->Add(child);  // twice in one list
+  // Leaving one list in the middle keeps the node's records of the others.
+  EXPECT_EQ(lists[1]->Remove(child), 1);
+  EXPECT_EQ(lists[1]->Remove(child), -1);
+  EXPECT_EQ(lists[2]->Remove(child), 1);
+  lists[3]->Clear(false);
+  lists[3]->Add(child);
+  Destroy(child);
+  const std::vector<int32_t> expected{1, 1, 1, 0, 1};
+  for (size_t i = 0; i < lists.size(); ++i) {
+    EXPECT_EQ(lists[i]->GetCount(), expected[i]) << "list " << i;
+    EXPECT_EQ(lists[i]->IndexOf(child), -1) << "list " << i;
+    lists[i]->Clear(false);
+  }
+  ASSERT_EQ(root->GetChildCount(), 1);
+  EXPECT_EQ(root->ChildNodes->GetItem(0), other);
 }
 
 TEST(NodeCollectionTest, IndexesStayRightWhileTheFrontIsTakenOut) {

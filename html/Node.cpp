@@ -36,23 +36,28 @@ void ConstructNode(THTMLDOMNode* node, THTMLDocument* ownerDocument, THTMLNodeCo
 }
 
 void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out) {
-  uint64_t mark = ++gWalkMark;
-  owner->walkMark_ = mark;
+  const uint64_t mark = ++gWalkMark;
   std::vector<THTMLDOMNode*> stack;
   stack.push_back(owner);
   while (!stack.empty()) {
     THTMLDOMNode* node = stack.back();
     stack.pop_back();
+    // A node that stands twice (or the owner met again below itself) is taken once.
+    if (node->walkMark_ == mark) continue;
+    node->walkMark_ = mark;
+    if (node != owner && node->JoinSerial() > floor) out.push_back(node);
     if (!node->ChildNodes.IsMade()) continue;
-    for (THTMLDOMNode* child : *node->ChildNodes) {
-      if (!child || child->walkMark_ == mark) continue;
-      child->walkMark_ = mark;
-      if (child->JoinSerial() > floor) out.push_back(child);
+    // Children go on the stack last first, so nodes are visited in tree order: a tree built
+    // in the order its nodes were made needs no sorting.
+    THTMLDOMNode* const* first = node->ChildNodes->begin();
+    for (THTMLDOMNode* const* it = node->ChildNodes->end(); it != first;) {
+      THTMLDOMNode* child = *--it;
+      if (!child) continue;
       stack.push_back(child);
     }
   }
-  std::sort(out.begin(), out.end(),
-            [](const THTMLDOMNode* a, const THTMLDOMNode* b) { return a->JoinSerial() < b->JoinSerial(); });
+  auto byJoin = [](const THTMLDOMNode* a, const THTMLDOMNode* b) { return a->JoinSerial() < b->JoinSerial(); };
+  if (!std::is_sorted(out.begin(), out.end(), byJoin)) std::sort(out.begin(), out.end(), byJoin);
 }
 
 void ReleaseLife(TNodeLife* life) noexcept {

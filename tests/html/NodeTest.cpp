@@ -134,6 +134,20 @@ TEST(NodeTest, AChildRemovedByHandOutlivesItsOldParent) {
   Destroy(child);  // must not reach back into the destroyed parent
 }
 
+TEST(NodeTest, AllNodesTakesANodeStandingTwiceOnceAndEndsOnALoop) {
+  TNodePtr<THTMLElement> root = CreateRoot<THTMLElement>();
+  THTMLElement* a = testing::Add(root.get(), ttDiv);
+  THTMLElement* b = testing::Add(root.get(), ttDiv);
+  THTMLElement* c = testing::Add(a, ttDiv);
+  b->ChildNodes->Add(a);           // a stands below root and below b
+  c->ChildNodes->Add(root.get());  // a loop back to the top
+  const std::vector<THTMLDOMNode*> all(root->AllNodes->begin(), root->AllNodes->end());
+  EXPECT_EQ(all, (std::vector<THTMLDOMNode*>{a, b, c}));
+  EXPECT_EQ(b->AllNodes->GetCount(), 3);  // a, c and root, reached through the loop
+  c->ChildNodes->Remove(root.get());
+  b->ChildNodes->Remove(a);
+}
+
 // AllNodes against a materialised model: every node's list of descendants in join order,
 // changed as the design describes (join at creation, leave at destruction, Clear empties).
 TEST(NodeTest, AllNodesMatchesAMaterialisedModel) {

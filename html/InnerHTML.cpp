@@ -8,10 +8,13 @@
 // its lines, the child's SetInnerHTML does its first steps and hands its frame back to the
 // builder instead of building at once.
 //
-// While an element builds, its Lines are kept with the facts of every line (THTMLLineList), so
-// a close-line search is a bracket match or a scan over facts, never a re-read of the lines.
-// A close-line search that fails asks the parent element for more lines (PullLines); the lines
-// a child takes that way are skipped by the parent, which never moves its index backwards.
+// While an element builds, the facts of its Lines are kept beside them (THTMLLineFacts), so a
+// close-line search is a lookup in facts, never a re-read of the lines. A close-line search
+// that fails asks the parent element for more lines (PullLines); the lines a child takes that
+// way are skipped by the parent, which never moves its index backwards. A failed search climbs
+// every ancestor; the ancestors above the element being built get their facts once per build
+// (their Lines change only by the lines this build appends, which the facts take too), so a
+// climb costs a few lookups per level and no level's lines are read again.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -34,10 +37,10 @@ namespace {
 
 constexpr const char* kBusy = "A load or parse is already running on this document";
 
-void AppendLines(std::string_view text, rtl::TStrings& lines, THTMLLineList* facts) {
+void AppendLines(std::string_view text, rtl::TStrings& lines, THTMLLineFacts* facts) {
   rtl::detail::ForEachLine(text, [&](std::string_view line) {
     lines.Add(std::string(line));
-    if (facts) facts->Add(std::string(line));
+    if (facts) facts->Add(line);
   });
 }
 
@@ -51,7 +54,7 @@ struct TInnerHTMLBuild {
     THTMLElement* element;
     NodeRef ref;
     std::unique_ptr<THTMLDocument::TBusyGuard> guard;
-    std::unique_ptr<THTMLLineList> facts;
+    std::unique_ptr<THTMLLineFacts> facts;
     int32_t i = 0;
     // The child that was last given lines, and where this frame's index goes once it is built.
     bool waiting = false;
@@ -59,7 +62,7 @@ struct TInnerHTMLBuild {
     int32_t after = 0;
     bool addPulled = false;
 
-    TFrame(THTMLElement* e, std::unique_ptr<THTMLDocument::TBusyGuard> g, std::unique_ptr<THTMLLineList> f)
+    TFrame(THTMLElement* e, std::unique_ptr<THTMLDocument::TBusyGuard> g, std::unique_ptr<THTMLLineFacts> f)
         : element(e), ref(e), guard(std::move(g)), facts(std::move(f)) {
       element->lineFacts_ = facts.get();
     }
@@ -70,10 +73,22 @@ struct TInnerHTMLBuild {
     }
   };
 
+  // An ancestor of the built element, above the stack, whose facts this build lent it.
+  struct TLent {
+    THTMLElement* element;
+    NodeRef ref;
+    std::unique_ptr<THTMLLineFacts> facts;
+  };
+
   // The stack of the builder running on this thread, and the child whose SetInnerHTML it is
   // calling: that call hands its frame to the stack.
   static thread_local std::vector<TFrame>* running;
+  static thread_local std::vector<TLent>* lent;
   static thread_local THTMLElement* deferred;
+
+  // The facts of e's Lines for a close-line search: the building element's own, those lent for
+  // this build, or (outside a build) a copy kept in copies for the one search.
+  static THTMLLineFacts* FactsOf(THTMLElement* e, std::vector<std::unique_ptr<THTMLLineFacts>>& copies);
 
   static void Run(TFrame first);
   // One turn on the top frame: one line handled, or the frame finished.
@@ -82,17 +97,40 @@ struct TInnerHTMLBuild {
 };
 
 thread_local std::vector<TInnerHTMLBuild::TFrame>* TInnerHTMLBuild::running = nullptr;
+thread_local std::vector<TInnerHTMLBuild::TLent>* TInnerHTMLBuild::lent = nullptr;
 thread_local THTMLElement* TInnerHTMLBuild::deferred = nullptr;
 
 void TInnerHTMLBuild::Run(TFrame first) {
+  struct TRestore {
+    std::vector<TFrame>* savedRunning;
+    std::vector<TLent>* savedLent;
+    std::vector<TLent> lent;
+    ~TRestore() {
+      for (TLent& l : lent)
+        if (l.ref.Get() && l.element->lineFacts_ == l.facts.get()) l.element->lineFacts_ = nullptr;
+      running = savedRunning;
+      TInnerHTMLBuild::lent = savedLent;
+    }
+  } restore{running, lent, {}};
   std::vector<TFrame> stack;
   stack.push_back(std::move(first));
-  struct TRestore {
-    std::vector<TFrame>* saved;
-    ~TRestore() { running = saved; }
-  } restore{running};
   running = &stack;
+  lent = &restore.lent;
   while (!stack.empty()) Step(stack);
+  // The frames go before the lent facts are taken back.
+}
+
+THTMLLineFacts* TInnerHTMLBuild::FactsOf(THTMLElement* e, std::vector<std::unique_ptr<THTMLLineFacts>>& copies) {
+  if (e->lineFacts_) return e->lineFacts_;
+  auto facts = std::make_unique<THTMLLineFacts>(*e->Lines);
+  THTMLLineFacts* result = facts.get();
+  if (lent) {
+    e->lineFacts_ = result;
+    lent->push_back({e, NodeRef(e), std::move(facts)});
+  } else {
+    copies.push_back(std::move(facts));
+  }
+  return result;
 }
 
 void TInnerHTMLBuild::GiveLines(THTMLElement* child, std::string text) {
@@ -121,13 +159,14 @@ void TInnerHTMLBuild::Step(std::vector<TFrame>& stack) {
     return;
   }
 
-  THTMLLineList& lines = *f.facts;
-  if (f.i >= lines.Count()) {
+  THTMLLineFacts& facts = *f.facts;
+  rtl::TStrings& lines = *element->Lines;
+  if (f.i >= facts.Count()) {
     stack.pop_back();
     return;
   }
   const int32_t i = f.i;
-  const std::string line = lines.Line(i);
+  const std::string line = lines.Strings(i);
   THTMLDocument* document = element->GetOwnerDocument();
 
   if (!IsHTMLTagLine(line)) {
@@ -138,7 +177,7 @@ void TInnerHTMLBuild::Step(std::vector<TFrame>& stack) {
     ++f.i;
     return;
   }
-  const THTMLLineFact fact = lines.Fact(i);
+  const THTMLLineFact fact = facts.Fact(i);
   if (!fact.IsTag || fact.IsEnd) {
     ++f.i;
     return;
@@ -176,15 +215,15 @@ void TInnerHTMLBuild::Step(std::vector<TFrame>& stack) {
     f.after = c;
     f.addPulled = true;
   } else if (required) {
-    const int32_t last = lines.Count() - 1;
+    const int32_t last = facts.Count() - 1;
     child->Column = last;
     text = JoinLines(lines, i + 1, last);
     f.after = last;
     f.addPulled = true;
   } else {
     int32_t h = i - 1;
-    for (int32_t a = i + 1; a < lines.Count(); ++a)
-      if (lines.Fact(a).IsTag) {
+    for (int32_t a = i + 1; a < facts.Count(); ++a)
+      if (facts.Fact(a).IsTag) {
         h = a - 1;
         break;
       }
@@ -225,7 +264,7 @@ void THTMLElement::SetInnerHTML(std::string value) {
       Create<THTMLPlainText>(document, ChildNodes.get())->SetInnerHTML(InnerHTMLText);
     return;
   }
-  TInnerHTMLBuild::TFrame frame(this, std::move(guard), std::make_unique<THTMLLineList>(*Lines));
+  TInnerHTMLBuild::TFrame frame(this, std::move(guard), std::make_unique<THTMLLineFacts>(*Lines));
   if (handBack) TInnerHTMLBuild::running->push_back(std::move(frame));
   else TInnerHTMLBuild::Run(std::move(frame));
 }
@@ -237,14 +276,10 @@ int32_t THTMLElement::FindCloseLine(int32_t startLine, THTMLTagType tagNo) {
   struct TLevel {
     THTMLElement* element;
     int32_t start;
-    THTMLLineList* facts;
+    THTMLLineFacts* facts;
   };
-  std::vector<std::unique_ptr<THTMLLineList>> copies;
-  auto factsOf = [&copies](THTMLElement* e) {
-    if (e->lineFacts_) return e->lineFacts_;
-    copies.push_back(std::make_unique<THTMLLineList>(*e->Lines));
-    return copies.back().get();
-  };
+  std::vector<std::unique_ptr<THTMLLineFacts>> copies;
+  auto factsOf = [&copies](THTMLElement* e) { return detail::TInnerHTMLBuild::FactsOf(e, copies); };
   std::vector<TLevel> chain{{this, startLine, factsOf(this)}};
   int32_t found = chain[0].facts->FindCloseLine(startLine, tagNo);
   while (found == -1) {

@@ -87,4 +87,33 @@ private:
   mutable bool matchValid_ = false;
 };
 
+// THTMLLineFacts: the facts of the lines of a string list without the lines themselves, for
+// a list that only grows at its end (the inner-HTML builder's Lines, to which lines pulled
+// from the parent element are appended).
+//
+// FindCloseLine gives the same answer as THTMLLineList::FindCloseLine over the same lines, in
+// constant time for every start but one on an end line of the number searched for (that
+// start is scanned): the close line of every begin line is matched as lines are added (an
+// added end line closes the latest open begin line of its number), and the first tag line
+// at or after every index is kept, so a failed search costs the same whatever the length.
+class THTMLLineFacts {
+public:
+  explicit THTMLLineFacts(const rtl::TStrings& lines);
+
+  void Add(std::string_view line);
+  [[nodiscard]] int32_t Count() const { return int32_t(facts_.size()); }
+  [[nodiscard]] const THTMLLineFact& Fact(int32_t index) const;
+  [[nodiscard]] int32_t FindCloseLine(int32_t start, THTMLTagType t) const;
+
+private:
+  std::vector<THTMLLineFact> facts_;
+  // For every begin line its close line, -1 while it has none (and for every other line).
+  std::vector<int32_t> match_;
+  // The first tag line at or after every index; -1 from pending_ on (no tag line follows).
+  std::vector<int32_t> nextTag_;
+  size_t pending_ = 0;
+  // The begin lines still open, per tag number, latest last.
+  std::array<std::vector<int32_t>, HTMLTagCount> open_;
+};
+
 }  // namespace html

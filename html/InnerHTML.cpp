@@ -273,14 +273,17 @@ int32_t THTMLElement::FindCloseLine(int32_t startLine, THTMLTagType tagNo) {
   // A search that fails asks the parent, which may ask its own parent, and so on: the chain
   // of askers is climbed and then walked down again, each level taking the lines its parent
   // found for it, as PullLines does one level at a time.
+  using detail::TInnerHTMLBuild;
   struct TLevel {
     THTMLElement* element;
     int32_t start;
     THTMLLineFacts* facts;
   };
   std::vector<std::unique_ptr<THTMLLineFacts>> copies;
-  auto factsOf = [&copies](THTMLElement* e) { return detail::TInnerHTMLBuild::FactsOf(e, copies); };
-  std::vector<TLevel> chain{{this, startLine, factsOf(this)}};
+  // The levels of one search; no search starts inside another, so one list serves them all.
+  static thread_local std::vector<TLevel> chain;
+  chain.clear();
+  chain.push_back({this, startLine, TInnerHTMLBuild::FactsOf(this, copies)});
   int32_t found = chain[0].facts->FindCloseLine(startLine, tagNo);
   while (found == -1) {
     const TLevel& asker = chain.back();
@@ -289,8 +292,9 @@ int32_t THTMLElement::FindCloseLine(int32_t startLine, THTMLTagType tagNo) {
     parent->PulledLineCount = 0;
     const int64_t start = int64_t(asker.element->Line) + int64_t(asker.start) + 1;
     if (start < 0 || start > std::numeric_limits<int32_t>::max()) break;
-    chain.push_back({parent, int32_t(start), factsOf(parent)});
-    found = chain.back().facts->FindCloseLine(int32_t(start), tagNo);
+    THTMLLineFacts* facts = TInnerHTMLBuild::FactsOf(parent, copies);
+    chain.push_back({parent, int32_t(start), facts});
+    found = facts->FindCloseLine(int32_t(start), tagNo);
   }
   for (size_t k = chain.size() - 1; k > 0; --k) {
     THTMLElement& giver = *chain[k].element;

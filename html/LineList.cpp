@@ -136,47 +136,43 @@ int32_t THTMLLineList::FindCloseLine(int32_t start, THTMLTagType t) const {
 
 THTMLLineFacts::THTMLLineFacts(const rtl::TStrings& lines) {
   const int32_t n = lines.Count();
-  facts_.reserve(size_t(n));
-  match_.reserve(size_t(n));
-  nextTag_.reserve(size_t(n));
+  entries_.reserve(size_t(n));
   for (int32_t i = 0; i < n; ++i) Add(lines.Strings(i));
 }
 
 void THTMLLineFacts::Add(std::string_view line) {
   const THTMLLineFact f = detail::ReadLineFact(line);
   const int32_t index = Count();
-  facts_.push_back(f);
-  match_.push_back(-1);
-  nextTag_.push_back(-1);
+  entries_.push_back({-1, -1, f});
   if (!f.IsTag) return;
-  for (size_t k = pending_; k < nextTag_.size(); ++k) nextTag_[k] = index;
-  pending_ = nextTag_.size();
+  for (size_t k = pending_; k < entries_.size(); ++k) entries_[k].next = index;
+  pending_ = entries_.size();
   std::vector<int32_t>& open = open_[f.TagNo];
   if (!f.IsEnd) {
     open.push_back(index);
   } else if (!open.empty()) {
-    match_[size_t(open.back())] = index;
+    entries_[size_t(open.back())].match = index;
     open.pop_back();
   }
 }
 
 const THTMLLineFact& THTMLLineFacts::Fact(int32_t index) const {
   if (index < 0 || index >= Count()) rtl::RaiseListIndexError(index);
-  return facts_[size_t(index)];
+  return entries_[size_t(index)].fact;
 }
 
 int32_t THTMLLineFacts::FindCloseLine(int32_t start, THTMLTagType t) const {
   if (start < 0 || start >= Count()) return -1;
   // Lines that are no tag lines leave the depth count alone and answer nothing: the search
   // is the one from the first tag line on.
-  const int32_t first = nextTag_[size_t(start)];
-  if (first == -1) return -1;
-  const THTMLLineFact& f = facts_[size_t(first)];
-  if (f.TagNo != t) return first;
-  if (!f.IsEnd) return match_[size_t(first)];
+  const TEntry& e = entries_[size_t(start)];
+  if (e.next == -1) return -1;
+  const TEntry& first = e.next == start ? e : entries_[size_t(e.next)];
+  if (first.fact.TagNo != t) return e.next;
+  if (!first.fact.IsEnd) return first.match;
   int32_t depth = -1;
-  for (size_t a = size_t(first) + 1; a < facts_.size(); ++a) {
-    const THTMLLineFact& g = facts_[a];
+  for (size_t a = size_t(e.next) + 1; a < entries_.size(); ++a) {
+    const THTMLLineFact& g = entries_[a].fact;
     if (!g.IsTag) continue;
     if (g.TagNo == t) depth += g.IsEnd ? -1 : 1;
     if (depth == 0) return int32_t(a);

@@ -101,16 +101,20 @@ public:
   explicit THTMLLineFacts(const rtl::TStrings& lines);
 
   void Add(std::string_view line);
-  [[nodiscard]] int32_t Count() const { return int32_t(facts_.size()); }
+  [[nodiscard]] int32_t Count() const { return int32_t(entries_.size()); }
   [[nodiscard]] const THTMLLineFact& Fact(int32_t index) const;
   [[nodiscard]] int32_t FindCloseLine(int32_t start, THTMLTagType t) const;
 
 private:
-  std::vector<THTMLLineFact> facts_;
-  // For every begin line its close line, -1 while it has none (and for every other line).
-  std::vector<int32_t> match_;
-  // The first tag line at or after every index; -1 from pending_ on (no tag line follows).
-  std::vector<int32_t> nextTag_;
+  // One entry per line, so that a search touches one or two entries and nothing else.
+  struct TEntry {
+    // The first tag line at or after this one; -1 from pending_ on (no tag line follows).
+    int32_t next = -1;
+    // For a begin line its close line, -1 while it has none (and for every other line).
+    int32_t match = -1;
+    THTMLLineFact fact;
+  };
+  std::vector<TEntry> entries_;
   size_t pending_ = 0;
   // The begin lines still open, per tag number, latest last.
   std::array<std::vector<int32_t>, HTMLTagCount> open_;

@@ -85,6 +85,9 @@ struct TInnerHTMLBuild {
   static thread_local std::vector<TFrame>* running;
   static thread_local std::vector<TLent>* lent;
   static thread_local THTMLElement* deferred;
+  // Which of the builder's lines the deferred child was given: first and count.
+  static thread_local int32_t givenFirst;
+  static thread_local int32_t givenCount;
 
   // The facts of e's Lines for a close-line search: the building element's own, those lent for
   // this build, or (outside a build) a copy kept in copies for the one search.
@@ -93,12 +96,17 @@ struct TInnerHTMLBuild {
   static void Run(TFrame first);
   // One turn on the top frame: one line handled, or the frame finished.
   static void Step(std::vector<TFrame>& stack);
-  static void GiveLines(THTMLElement* child, std::string text);
+  static void GiveLines(THTMLElement* child, std::string text, int32_t first, int32_t last);
+  // The facts of the lines the deferred child has now: a view of the builder's facts when
+  // they are the lines it was given, unchanged.
+  static std::unique_ptr<THTMLLineFacts> GivenFacts(const rtl::TStrings& lines);
 };
 
 thread_local std::vector<TInnerHTMLBuild::TFrame>* TInnerHTMLBuild::running = nullptr;
 thread_local std::vector<TInnerHTMLBuild::TLent>* TInnerHTMLBuild::lent = nullptr;
 thread_local THTMLElement* TInnerHTMLBuild::deferred = nullptr;
+thread_local int32_t TInnerHTMLBuild::givenFirst = 0;
+thread_local int32_t TInnerHTMLBuild::givenCount = 0;
 
 void TInnerHTMLBuild::Run(TFrame first) {
   struct TRestore {
@@ -133,12 +141,26 @@ THTMLLineFacts* TInnerHTMLBuild::FactsOf(THTMLElement* e, std::vector<std::uniqu
   return result;
 }
 
-void TInnerHTMLBuild::GiveLines(THTMLElement* child, std::string text) {
+void TInnerHTMLBuild::GiveLines(THTMLElement* child, std::string text, int32_t first, int32_t last) {
   struct TClear {
     ~TClear() { deferred = nullptr; }
   } clear;
   deferred = child;
+  givenFirst = first;
+  givenCount = std::max(0, last - first + 1);
   child->SetInnerHTML(std::move(text));
+}
+
+std::unique_ptr<THTMLLineFacts> TInnerHTMLBuild::GivenFacts(const rtl::TStrings& lines) {
+  const TFrame& builder = running->back();
+  const rtl::TStrings& own = *builder.element->Lines;
+  const int32_t first = givenFirst;
+  const int32_t count = givenCount;
+  if (lines.Count() != count || int64_t(first) + count > builder.facts->Count() || int64_t(first) + count > own.Count())
+    return std::make_unique<THTMLLineFacts>(lines);
+  for (int32_t k = 0; k < count; ++k)
+    if (lines.Strings(k) != own.Strings(first + k)) return std::make_unique<THTMLLineFacts>(lines);
+  return THTMLLineFacts::Slice(*builder.facts, first, count);
 }
 
 void TInnerHTMLBuild::Step(std::vector<TFrame>& stack) {
@@ -209,15 +231,18 @@ void TInnerHTMLBuild::Step(std::vector<TFrame>& stack) {
   const int32_t c = element->FindCloseLine(i, t);
   // The search may have appended pulled lines; f and lines still stand (no frame was pushed).
   std::string text;
+  int32_t given = 0;
   if (c != -1) {
     child->Column = c;
     text = JoinLines(lines, i + 1, c - 1);
+    given = c - 1;
     f.after = c;
     f.addPulled = true;
   } else if (required) {
     const int32_t last = facts.Count() - 1;
     child->Column = last;
     text = JoinLines(lines, i + 1, last);
+    given = last;
     f.after = last;
     f.addPulled = true;
   } else {
@@ -233,13 +258,14 @@ void TInnerHTMLBuild::Step(std::vector<TFrame>& stack) {
     }
     child->Column = h;
     text = JoinLines(lines, i + 1, h);
+    given = h;
     f.after = h;
     f.addPulled = false;
   }
   f.waiting = true;
   f.child = NodeRef(child);
   // A frame pushed for the child invalidates f; the turn ends here.
-  GiveLines(child, std::move(text));
+  GiveLines(child, std::move(text), i + 1, given);
 }
 
 }  // namespace detail
@@ -264,7 +290,8 @@ void THTMLElement::SetInnerHTML(std::string value) {
       Create<THTMLPlainText>(document, ChildNodes.get())->SetInnerHTML(InnerHTMLText);
     return;
   }
-  TInnerHTMLBuild::TFrame frame(this, std::move(guard), std::make_unique<THTMLLineFacts>(*Lines));
+  TInnerHTMLBuild::TFrame frame(this, std::move(guard),
+                               handBack ? TInnerHTMLBuild::GivenFacts(*Lines) : std::make_unique<THTMLLineFacts>(*Lines));
   if (handBack) TInnerHTMLBuild::running->push_back(std::move(frame));
   else TInnerHTMLBuild::Run(std::move(frame));
 }

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,16 +97,28 @@ private:
 // start is scanned): the close line of every begin line is matched as lines are added (an
 // added end line closes the latest open begin line of its number), and the first tag line
 // at or after every index is kept, so a failed search costs the same whatever the length.
+//
+// A child element's lines are mostly a run of its parent's lines: its facts can then be a
+// view of the parent's (Slice), which costs nothing per line. A view answers over its own
+// lines only; the first line added to it gives it facts of its own. The facts viewed must
+// outlive the view (the builder's frames are destroyed innermost first).
 class THTMLLineFacts {
 public:
   explicit THTMLLineFacts(const rtl::TStrings& lines);
+  // A view of count lines of whole from first on.
+  [[nodiscard]] static std::unique_ptr<THTMLLineFacts> Slice(const THTMLLineFacts& whole, int32_t first, int32_t count);
 
   void Add(std::string_view line);
-  [[nodiscard]] int32_t Count() const { return int32_t(entries_.size()); }
+  [[nodiscard]] int32_t Count() const { return base_ ? count_ : int32_t(entries_.size()); }
   [[nodiscard]] const THTMLLineFact& Fact(int32_t index) const;
   [[nodiscard]] int32_t FindCloseLine(int32_t start, THTMLTagType t) const;
 
 private:
+  THTMLLineFacts() = default;
+  void AddFact(const THTMLLineFact& f);
+  // A view becomes facts of its own.
+  void Own();
+
   // One entry per line, so that a search touches one or two entries and nothing else.
   struct TEntry {
     // The first tag line at or after this one; -1 from pending_ on (no tag line follows).
@@ -118,6 +131,10 @@ private:
   size_t pending_ = 0;
   // The begin lines still open, per tag number, latest last.
   std::array<std::vector<int32_t>, HTMLTagCount> open_;
+  // For a view: the facts that own the entries, and which of their lines are this list's.
+  const THTMLLineFacts* base_ = nullptr;
+  int32_t offset_ = 0;
+  int32_t count_ = 0;
 };
 
 }  // namespace html

@@ -170,12 +170,22 @@ void THTMLLineFacts::AddFact(const THTMLLineFact& f) {
   if (!f.IsTag) return;
   for (size_t k = pending_; k < entries_.size(); ++k) entries_[k].next = index;
   pending_ = entries_.size();
-  std::vector<int32_t>& open = open_[f.TagNo];
+  if (!stacks_) stacks_ = std::make_unique<TStacks>();
+  std::vector<int32_t>& open = stacks_->open[f.TagNo];
+  std::vector<int32_t>& waiting = stacks_->waiting[f.TagNo];
   if (!f.IsEnd) {
+    // The latest waiting end line stands at the present depth, one below this begin line.
+    if (!waiting.empty()) {
+      entries_[size_t(waiting.back())].match = index;
+      waiting.pop_back();
+    }
     open.push_back(index);
-  } else if (!open.empty()) {
-    entries_[size_t(open.back())].match = index;
-    open.pop_back();
+  } else {
+    if (!open.empty()) {
+      entries_[size_t(open.back())].match = index;
+      open.pop_back();
+    }
+    waiting.push_back(index);
   }
 }
 
@@ -198,15 +208,7 @@ int32_t THTMLLineFacts::FindCloseLine(int32_t start, THTMLTagType t) const {
   if (next == -1 || next >= end) return -1;
   const TEntry& first = entries[size_t(next)];
   if (first.fact.TagNo != t) return next - offset;
-  if (!first.fact.IsEnd) return first.match == -1 || first.match >= end ? -1 : first.match - offset;
-  int32_t depth = -1;
-  for (int32_t a = next + 1; a < end; ++a) {
-    const THTMLLineFact& g = entries[size_t(a)].fact;
-    if (!g.IsTag) continue;
-    if (g.TagNo == t) depth += g.IsEnd ? -1 : 1;
-    if (depth == 0) return a - offset;
-  }
-  return -1;
+  return first.match == -1 || first.match >= end ? -1 : first.match - offset;
 }
 
 }  // namespace html

@@ -93,10 +93,11 @@ private:
 // from the parent element are appended).
 //
 // FindCloseLine gives the same answer as THTMLLineList::FindCloseLine over the same lines, in
-// constant time for every start but one on an end line of the number searched for (that
-// start is scanned): the close line of every begin line is matched as lines are added (an
-// added end line closes the latest open begin line of its number), and the first tag line
-// at or after every index is kept, so a failed search costs the same whatever the length.
+// constant time: the answer of a search that starts on a tag line of its own number is found
+// as lines are added (an added end line closes the latest open begin line of its number; an
+// added begin line brings the depth count of the latest waiting end line back to 0), and the
+// first tag line at or after every index is kept, so a failed search costs the same whatever
+// the length.
 //
 // A child element's lines are mostly a run of its parent's lines: its facts can then be a
 // view of the parent's (Slice), which costs nothing per line. A view answers over its own
@@ -123,14 +124,22 @@ private:
   struct TEntry {
     // The first tag line at or after this one; -1 from pending_ on (no tag line follows).
     int32_t next = -1;
-    // For a begin line its close line, -1 while it has none (and for every other line).
+    // Where a search from this line for its own number ends: for a begin line its close line,
+    // for an end line the begin line that brings the depth count back to 0; -1 while there is
+    // none (and for a text line).
     int32_t match = -1;
     THTMLLineFact fact;
   };
   std::vector<TEntry> entries_;
   size_t pending_ = 0;
-  // The begin lines still open, per tag number, latest last.
-  std::array<std::vector<int32_t>, HTMLTagCount> open_;
+  // Per tag number: the begin lines still open, latest last, and the end lines whose search
+  // waits for a begin line (each one lower in depth than the one before it, latest last).
+  // Made with the first tag line (a view has none).
+  struct TStacks {
+    std::array<std::vector<int32_t>, HTMLTagCount> open;
+    std::array<std::vector<int32_t>, HTMLTagCount> waiting;
+  };
+  std::unique_ptr<TStacks> stacks_;
   // For a view: the facts that own the entries, and which of their lines are this list's.
   const THTMLLineFacts* base_ = nullptr;
   int32_t offset_ = 0;

@@ -312,14 +312,29 @@ int32_t THTMLElement::FindCloseLine(int32_t startLine, THTMLTagType tagNo) {
   chain.clear();
   chain.push_back({this, startLine, TInnerHTMLBuild::FactsOf(this, copies)});
   int32_t found = chain[0].facts->FindCloseLine(startLine, tagNo);
+  // While this element is the one being built, its ancestors up to the first one built are
+  // normally the elements of the frames below it: taking each parent and its facts from there
+  // (once the parent is checked) keeps the levels from waiting on one another's loads.
+  const std::vector<TInnerHTMLBuild::TFrame>* frames = TInnerHTMLBuild::running;
+  size_t frame = frames && !frames->empty() && frames->back().element == this ? frames->size() - 1 : 0;
   while (found == -1) {
     const TLevel& asker = chain.back();
-    THTMLElement* parent = asker.start >= 0 ? asker.element->GetParentElement() : nullptr;
+    if (asker.start < 0) break;
+    THTMLElement* parent = nullptr;
+    THTMLLineFacts* facts = nullptr;
+    if (frame > 0 && asker.element->GetParentNode() == (*frames)[frame - 1].element) {
+      --frame;
+      parent = (*frames)[frame].element;
+      facts = (*frames)[frame].facts.get();
+    } else {
+      frame = 0;
+      parent = asker.element->GetParentElement();
+    }
     if (!parent) break;
     parent->PulledLineCount = 0;
     const int64_t start = int64_t(asker.element->Line) + int64_t(asker.start) + 1;
     if (start < 0 || start > std::numeric_limits<int32_t>::max()) break;
-    THTMLLineFacts* facts = TInnerHTMLBuild::FactsOf(parent, copies);
+    if (!facts) facts = TInnerHTMLBuild::FactsOf(parent, copies);
     chain.push_back({parent, int32_t(start), facts});
     found = facts->FindCloseLine(int32_t(start), tagNo);
   }

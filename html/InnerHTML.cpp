@@ -307,22 +307,22 @@ int32_t THTMLElement::FindCloseLine(int32_t startLine, THTMLTagType tagNo) {
     THTMLLineFacts* facts;
   };
   std::vector<std::unique_ptr<THTMLLineFacts>> copies;
-  // The levels of one search; no search starts inside another, so one list serves them all.
-  static thread_local std::vector<TLevel> chain;
-  chain.clear();
-  chain.push_back({this, startLine, TInnerHTMLBuild::FactsOf(this, copies)});
-  int32_t found = chain[0].facts->FindCloseLine(startLine, tagNo);
   // While this element is the one being built, its ancestors up to the first one built are
   // normally the elements of the frames below it: taking each parent and its facts from there
   // (once the parent is checked) keeps the levels from waiting on one another's loads.
   const std::vector<TInnerHTMLBuild::TFrame>* frames = TInnerHTMLBuild::running;
   size_t frame = frames && !frames->empty() && frames->back().element == this ? frames->size() - 1 : 0;
+  std::vector<TLevel> chain;
+  chain.reserve(frame + 4);
+  chain.push_back({this, startLine, TInnerHTMLBuild::FactsOf(this, copies)});
+  int32_t found = chain[0].facts->FindCloseLine(startLine, tagNo);
   while (found == -1) {
     const TLevel& asker = chain.back();
     if (asker.start < 0) break;
     THTMLElement* parent = nullptr;
     THTMLLineFacts* facts = nullptr;
-    if (frame > 0 && asker.element->GetParentNode() == (*frames)[frame - 1].element) {
+    if (frame > 0 && asker.element->GetParentNode() == (*frames)[frame - 1].element &&
+        (*frames)[frame - 1].element->lineFacts_ == (*frames)[frame - 1].facts.get()) {
       --frame;
       parent = (*frames)[frame].element;
       facts = (*frames)[frame].facts.get();

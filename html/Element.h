@@ -177,7 +177,8 @@ protected:
 
 private:
   friend struct detail::TInnerHTMLBuild;
-  // While SetInnerHTML builds this element's children: Lines with the facts of every line.
+  // While SetInnerHTML builds this element's children, or one of its descendants' children:
+  // the facts of every line of Lines.
   THTMLLineFacts* lineFacts_ = nullptr;
 };
 

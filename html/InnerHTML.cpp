@@ -12,9 +12,11 @@
 // close-line search is a lookup in facts, never a re-read of the lines. A close-line search
 // that fails asks the parent element for more lines (PullLines); the lines a child takes that
 // way are skipped by the parent, which never moves its index backwards. A failed search climbs
-// every ancestor; the ancestors above the element being built get their facts once per build
-// (their Lines change only by the lines this build appends, which the facts take too), so a
-// climb costs a few lookups per level and no level's lines are read again.
+// every ancestor. A child's lines are mostly a run of its builder's, and its facts are then a
+// view of the builder's, so every level of a climb looks at the same entry; the ancestors
+// above the element being built get their facts once per build (their Lines change only by
+// the lines this build appends, which the facts take too). A climb thus costs a few lookups
+// per level, and no lines are copied or read again but those the defined results hold.
 #include <algorithm>
 #include <cstdint>
 #include <limits>

@@ -24,7 +24,7 @@
 namespace html {
 
 class THTMLElement;
-class THTMLLineList;
+class THTMLLineFacts;
 class THTMLParsedTag;
 
 // Keeps its owner element; nothing else reads it.
@@ -177,8 +177,9 @@ protected:
 
 private:
   friend struct detail::TInnerHTMLBuild;
-  // While SetInnerHTML builds this element's children: Lines with the facts of every line.
-  THTMLLineList* lineFacts_ = nullptr;
+  // While SetInnerHTML builds this element's children, or one of its descendants' children:
+  // the facts of every line of Lines.
+  THTMLLineFacts* lineFacts_ = nullptr;
 };
 
 }  // namespace html

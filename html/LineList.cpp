@@ -134,4 +134,81 @@ int32_t THTMLLineList::FindCloseLine(int32_t start, THTMLTagType t) const {
   return -1;
 }
 
+THTMLLineFacts::THTMLLineFacts(const rtl::TStrings& lines) {
+  const int32_t n = lines.Count();
+  entries_.reserve(size_t(n));
+  for (int32_t i = 0; i < n; ++i) AddFact(detail::ReadLineFact(lines.Strings(i)));
+}
+
+std::unique_ptr<THTMLLineFacts> THTMLLineFacts::Slice(const THTMLLineFacts& whole, int32_t first, int32_t count) {
+  if (first < 0 || count < 0 || int64_t(first) + count > whole.Count()) rtl::RaiseListIndexError(first);
+  std::unique_ptr<THTMLLineFacts> view(new THTMLLineFacts());
+  view->base_ = whole.base_ ? whole.base_ : &whole;
+  view->offset_ = (whole.base_ ? whole.offset_ : 0) + first;
+  view->count_ = count;
+  return view;
+}
+
+void THTMLLineFacts::Own() {
+  const THTMLLineFacts* base = base_;
+  const size_t from = size_t(offset_);
+  const size_t to = from + size_t(count_);
+  base_ = nullptr;
+  offset_ = count_ = 0;
+  entries_.reserve(to - from);
+  for (size_t k = from; k < to; ++k) AddFact(base->entries_[k].fact);
+}
+
+void THTMLLineFacts::Add(std::string_view line) {
+  if (base_) Own();
+  AddFact(detail::ReadLineFact(line));
+}
+
+void THTMLLineFacts::AddFact(const THTMLLineFact& f) {
+  const int32_t index = int32_t(entries_.size());
+  entries_.push_back({-1, -1, f});
+  if (!f.IsTag) return;
+  for (size_t k = pending_; k < entries_.size(); ++k) entries_[k].next = index;
+  pending_ = entries_.size();
+  if (!stacks_) stacks_ = std::make_unique<TStacks>();
+  std::vector<int32_t>& open = stacks_->open[f.TagNo];
+  std::vector<int32_t>& waiting = stacks_->waiting[f.TagNo];
+  if (!f.IsEnd) {
+    // The latest waiting end line stands at the present depth, one below this begin line.
+    if (!waiting.empty()) {
+      entries_[size_t(waiting.back())].match = index;
+      waiting.pop_back();
+    }
+    open.push_back(index);
+  } else {
+    if (!open.empty()) {
+      entries_[size_t(open.back())].match = index;
+      open.pop_back();
+    }
+    waiting.push_back(index);
+  }
+}
+
+const THTMLLineFact& THTMLLineFacts::Fact(int32_t index) const {
+  if (index < 0 || index >= Count()) rtl::RaiseListIndexError(index);
+  return base_ ? base_->entries_[size_t(offset_ + index)].fact : entries_[size_t(index)].fact;
+}
+
+int32_t THTMLLineFacts::FindCloseLine(int32_t start, THTMLTagType t) const {
+  if (start < 0 || start >= Count()) return -1;
+  // The entries and the part of them that is this list: a view answers as its own lines
+  // would, so a line found past its end counts as none.
+  const std::vector<TEntry>& entries = base_ ? base_->entries_ : entries_;
+  const int32_t offset = base_ ? offset_ : 0;
+  const int32_t end = offset + Count();
+  // Lines that are no tag lines leave the depth count alone and answer nothing: the search
+  // is the one from the first tag line on.
+  const TEntry& e = entries[size_t(offset + start)];
+  const int32_t next = e.next;
+  if (next == -1 || next >= end) return -1;
+  const TEntry& first = entries[size_t(next)];
+  if (first.fact.TagNo != t) return next - offset;
+  return first.match == -1 || first.match >= end ? -1 : first.match - offset;
+}
+
 }  // namespace html

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,64 @@ private:
   // For every begin line, the index of its matching end line of the same number, or -1.
   mutable std::vector<int32_t> match_;
   mutable bool matchValid_ = false;
+};
+
+// THTMLLineFacts: the facts of the lines of a string list without the lines themselves, for
+// a list that only grows at its end (the inner-HTML builder's Lines, to which lines pulled
+// from the parent element are appended).
+//
+// FindCloseLine gives the same answer as THTMLLineList::FindCloseLine over the same lines, in
+// constant time: the answer of a search that starts on a tag line of its own number is found
+// as lines are added (an added end line closes the latest open begin line of its number; an
+// added begin line brings the depth count of the latest waiting end line back to 0), and the
+// first tag line at or after every index is kept, so a failed search costs the same whatever
+// the length.
+//
+// A child element's lines are mostly a run of its parent's lines: its facts can then be a
+// view of the parent's (Slice), which costs nothing per line. A view answers over its own
+// lines only; the first line added to it gives it facts of its own. The facts viewed must
+// outlive the view (the builder's frames are destroyed innermost first).
+class THTMLLineFacts {
+public:
+  explicit THTMLLineFacts(const rtl::TStrings& lines);
+  // A view of count lines of whole from first on.
+  [[nodiscard]] static std::unique_ptr<THTMLLineFacts> Slice(const THTMLLineFacts& whole, int32_t first, int32_t count);
+
+  void Add(std::string_view line);
+  [[nodiscard]] int32_t Count() const { return base_ ? count_ : int32_t(entries_.size()); }
+  [[nodiscard]] const THTMLLineFact& Fact(int32_t index) const;
+  [[nodiscard]] int32_t FindCloseLine(int32_t start, THTMLTagType t) const;
+
+private:
+  THTMLLineFacts() = default;
+  void AddFact(const THTMLLineFact& f);
+  // A view becomes facts of its own.
+  void Own();
+
+  // One entry per line, so that a search touches one or two entries and nothing else.
+  struct TEntry {
+    // The first tag line at or after this one; -1 from pending_ on (no tag line follows).
+    int32_t next = -1;
+    // Where a search from this line for its own number ends: for a begin line its close line,
+    // for an end line the begin line that brings the depth count back to 0; -1 while there is
+    // none (and for a text line).
+    int32_t match = -1;
+    THTMLLineFact fact;
+  };
+  std::vector<TEntry> entries_;
+  size_t pending_ = 0;
+  // Per tag number: the begin lines still open, latest last, and the end lines whose search
+  // waits for a begin line (each one lower in depth than the one before it, latest last).
+  // Made with the first tag line (a view has none).
+  struct TStacks {
+    std::array<std::vector<int32_t>, HTMLTagCount> open;
+    std::array<std::vector<int32_t>, HTMLTagCount> waiting;
+  };
+  std::unique_ptr<TStacks> stacks_;
+  // For a view: the facts that own the entries, and which of their lines are this list's.
+  const THTMLLineFacts* base_ = nullptr;
+  int32_t offset_ = 0;
+  int32_t count_ = 0;
 };
 
 }  // namespace html

@@ -1,5 +1,6 @@
 // The tag property calculation and the tag matching phase of THTMLParser, with the hook
 // through which the phases forget destroyed tags.
+#include <array>
 #include <string>
 
 #include "html/Parser.h"
@@ -18,6 +19,9 @@ void CommentOut(THTMLParsedTag* tag, std::string_view before, std::string_view a
   text.append(before).append(tag->GetTagText()).append(after);
   tag->SetText(text);
 }
+
+// How many tags ahead the passes over Tags fetch a tag into the cache.
+constexpr int32_t kPrefetchAhead = 6;
 
 }  // namespace
 
@@ -95,34 +99,19 @@ void THTMLParser::ForgetWaitingDescendants(THTMLParsedTag* begin) {
   }
 }
 
-void THTMLParser::MatchTags() {
-  matchStack_.Clear();
-  matchParent_ = nullptr;
-  // The property lists are not read after this point; emptying both keeps them from naming
-  // tags that a repair destroys later.
-  for (auto& list : BeginTags) list.Clear();
-  for (auto& list : EndTags) list.Clear();
-  openBegins_.Clear();
-  matchRunStart_ = matchSeq_ + 1;
+// Whether a script tag lies before the first html begin tag or behind the last html end tag.
+// Turning such a script into a comment changes the effective type of its children, which the
+// one-pass form of the prescans cannot see in advance.
+bool THTMLParser::ScriptOutsideBounds(int32_t first, int32_t last) const {
+  for (int32_t k = 0; k < first; ++k)
+    if (Tags.GetItem(k)->TagType == ttScript) return true;
+  if (last >= 0)
+    for (int32_t k = last + 1; k < Tags.Count(); ++k)
+      if (Tags.GetItem(k)->TagType == ttScript) return true;
+  return false;
+}
 
-  // The outer bounds: one html begin tag in front, one html end tag behind.
-  int32_t first = -1;
-  for (int32_t k = 0; k < Tags.Count(); ++k) {
-    const THTMLParsedTag* t = Tags.GetItem(k);
-    if (t->EffectiveTagType() == ttHtml && t->IsBegin) {
-      first = k;
-      break;
-    }
-  }
-  int32_t last = -1;
-  THTMLParsedTag* lastEnd = nullptr;
-  for (int32_t k = 0; k < Tags.Count(); ++k) {
-    THTMLParsedTag* t = Tags.GetItem(k);
-    if (t->EffectiveTagType() != ttHtml || !t->IsEnd) continue;
-    if (lastEnd) CommentOut(lastEnd, "<!-- ", "-->");
-    lastEnd = t;
-    last = k;
-  }
+void THTMLParser::ApplyBounds(int32_t first, int32_t& last) {
   if (first == -1 && last == -1) {
     (new THTMLParsedTag(this, "<html>", 0, 0))->MoveTo(0);
     auto* end = new THTMLParsedTag(this, "</html>", 0, 0);
@@ -140,8 +129,16 @@ void THTMLParser::MatchTags() {
   }
   if (last > 0)
     for (int32_t k = last + 1; k < Tags.Count(); ++k) Tags.GetItem(k)->TagType = ttComment;
+}
 
-  // Repeated structure tags: the first begin tag and the last end tag of each type stay.
+// The prescans one after the other: every html end tag but the last becomes a comment, the
+// bounds are applied, then the repeated structure begin tags and end tags are turned off.
+void THTMLParser::MatchPrescansInOrder(int32_t first, int32_t last) {
+  for (int32_t k = 0; k < last; ++k) {
+    THTMLParsedTag* t = Tags.GetItem(k);
+    if (t->EffectiveTagType() == ttHtml && t->IsEnd) CommentOut(t, "<!-- ", "-->");
+  }
+  ApplyBounds(first, last);
   for (int32_t k = 0; k < Tags.Count(); ++k) {
     THTMLParsedTag* t = Tags.GetItem(k);
     const THTMLTagType type = t->EffectiveTagType();
@@ -162,6 +159,82 @@ void THTMLParser::MatchTags() {
       openBegins_.Add(type, t, false);
   }
   openBegins_.Clear();
+}
+
+// The same prescans in one forward pass. With no script outside the bounds, none of their
+// changes alters the effective type of another tag (they only turn html, structure and
+// out-of-bounds tags that are no scripts into comments), so each tag can be settled when the
+// pass reaches it. The pass collects the structure end tags; the last of each type stays.
+void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
+  const int32_t htmlEndsBelow = last;
+  if (first == -1) ApplyBounds(first, last);
+  else if (last > 0)
+    for (int32_t k = last + 1; k < Tags.Count(); ++k) Tags.GetItem(k)->TagType = ttComment;
+  // ApplyBounds shifts the list by one when it inserts the html begin tag.
+  const int32_t shift = last - htmlEndsBelow;
+  std::array<bool, 256> seen{};
+  structureEnds_.clear();
+  const int32_t count = Tags.Count();
+  for (int32_t k = 0; k < count; ++k) {
+    if (k + kPrefetchAhead < count) __builtin_prefetch(Tags.GetItem(k + kPrefetchAhead));
+    THTMLParsedTag* t = Tags.GetItem(k);
+    if (k < htmlEndsBelow + shift && t->IsEnd && t->EffectiveTagType() == ttHtml)
+      CommentOut(t, "<!-- ", "-->");
+    if (k < first && t->TagType != ttDocType) t->TagType = ttComment;
+    const THTMLTagType type = t->EffectiveTagType();
+    if (!StructureTags.Contains(type)) continue;
+    if (t->IsBegin) {
+      if (seen[type])
+        t->TagType = ttComment;
+      else
+        seen[type] = true;
+    }
+    // A begin tag just turned into a comment is no structure end tag any more.
+    if (t->IsEnd && StructureTags.Contains(t->EffectiveTagType())) structureEnds_.push_back(t);
+  }
+  seen.fill(false);
+  for (size_t n = structureEnds_.size(); n-- > 0;) {
+    THTMLParsedTag* t = structureEnds_[n];
+    const THTMLTagType type = t->EffectiveTagType();
+    if (seen[type])
+      CommentOut(t, "<!--", " -->");
+    else
+      seen[type] = true;
+  }
+  structureEnds_.clear();
+}
+
+void THTMLParser::MatchTags() {
+  matchStack_.Clear();
+  matchParent_ = nullptr;
+  // The property lists are not read after this point; emptying both keeps them from naming
+  // tags that a repair destroys later.
+  for (auto& list : BeginTags) list.Clear();
+  for (auto& list : EndTags) list.Clear();
+  openBegins_.Clear();
+  matchRunStart_ = matchSeq_ + 1;
+
+  // The outer bounds: one html begin tag in front, one html end tag behind.
+  int32_t first = -1;
+  for (int32_t k = 0; k < Tags.Count(); ++k) {
+    const THTMLParsedTag* t = Tags.GetItem(k);
+    if (t->EffectiveTagType() == ttHtml && t->IsBegin) {
+      first = k;
+      break;
+    }
+  }
+  int32_t last = -1;
+  for (int32_t k = Tags.Count(); k-- > 0;) {
+    const THTMLParsedTag* t = Tags.GetItem(k);
+    if (t->EffectiveTagType() == ttHtml && t->IsEnd) {
+      last = k;
+      break;
+    }
+  }
+  if (ScriptOutsideBounds(first, last))
+    MatchPrescansInOrder(first, last);
+  else
+    MatchPrescansFused(first, last);
 
   // The main pass: provisional parents and pairs.
   matchParent_ = nullptr;

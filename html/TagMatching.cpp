@@ -21,7 +21,7 @@ void CommentOut(THTMLParsedTag* tag, std::string_view before, std::string_view a
 }
 
 // How many tags ahead the passes over Tags fetch a tag into the cache.
-constexpr int32_t kPrefetchAhead = 6;
+constexpr int32_t kPrefetchAhead = 16;
 
 }  // namespace
 
@@ -240,6 +240,11 @@ void THTMLParser::MatchTags() {
   matchParent_ = nullptr;
   int32_t k = 0;
   while (k < Tags.Count()) {
+    if (k + kPrefetchAhead < Tags.Count()) {
+      const char* ahead = reinterpret_cast<const char*>(Tags.GetItem(k + kPrefetchAhead));
+      __builtin_prefetch(ahead, 1);
+      __builtin_prefetch(ahead + 64, 1);
+    }
     THTMLParsedTag* tag = Tags.GetItem(k);
     tag->PhaseLinks.Seq = ++matchSeq_;
     tag->SetParent(matchParent_);

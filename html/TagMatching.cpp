@@ -176,7 +176,12 @@ void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
   structureEnds_.clear();
   const int32_t count = Tags.Count();
   for (int32_t k = 0; k < count; ++k) {
-    if (k + kPrefetchAhead < count) __builtin_prefetch(Tags.GetItem(k + kPrefetchAhead));
+    if (k + kPrefetchAhead < count) {
+      // The type, the flags and the parent, within the first 24 bytes of the tag.
+      const char* ahead = reinterpret_cast<const char*>(Tags.GetItem(k + kPrefetchAhead));
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 23);
+    }
     THTMLParsedTag* t = Tags.GetItem(k);
     if (k < htmlEndsBelow + shift && t->IsEnd && t->EffectiveTagType() == ttHtml)
       CommentOut(t, "<!-- ", "-->");
@@ -241,9 +246,12 @@ void THTMLParser::MatchTags() {
   int32_t k = 0;
   while (k < Tags.Count()) {
     if (k + kPrefetchAhead < Tags.Count()) {
+      // The pass reads and writes the first 128 bytes of a tag, which need not start on a
+      // cache line.
       const char* ahead = reinterpret_cast<const char*>(Tags.GetItem(k + kPrefetchAhead));
       __builtin_prefetch(ahead, 1);
       __builtin_prefetch(ahead + 64, 1);
+      __builtin_prefetch(ahead + 127, 1);
     }
     THTMLParsedTag* tag = Tags.GetItem(k);
     tag->PhaseLinks.Seq = ++matchSeq_;

@@ -313,7 +313,7 @@ void THTMLParsedTag::UpdateKindFlags() {
   IsEmptyTag = EmptyTags.Contains(TagType);
 }
 
-void THTMLParsedTag::SetParent(THTMLParsedTag* parent) {
+void THTMLParsedTag::ChangeParent(THTMLParsedTag* parent) {
   if (parent == this) parent = nullptr;
   if (parent_ && parent_ != parent) {
     parent_->children_.Unlink(this);

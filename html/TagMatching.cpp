@@ -20,9 +20,6 @@ void CommentOut(THTMLParsedTag* tag, std::string_view before, std::string_view a
   tag->SetText(text);
 }
 
-// How many tags ahead the passes over Tags fetch a tag into the cache.
-constexpr int32_t kPrefetchAhead = 16;
-
 }  // namespace
 
 void THTMLParser::CalcTagProperties() {
@@ -176,9 +173,10 @@ void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
   structureEnds_.clear();
   const int32_t count = Tags.Count();
   for (int32_t k = 0; k < count; ++k) {
-    if (k + kPrefetchAhead < count) {
+    if (k + detail::kPrefetchAhead < count) {
       // The type, the flags and the parent, within the first 24 bytes of the tag.
-      const char* ahead = reinterpret_cast<const char*>(Tags.GetItem(k + kPrefetchAhead));
+      const auto* ahead =
+          reinterpret_cast<const char*>(Tags.GetItem(k + detail::kPrefetchAhead));
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 23);
     }
@@ -245,14 +243,8 @@ void THTMLParser::MatchTags() {
   matchParent_ = nullptr;
   int32_t k = 0;
   while (k < Tags.Count()) {
-    if (k + kPrefetchAhead < Tags.Count()) {
-      // The pass reads and writes the first 128 bytes of a tag, which need not start on a
-      // cache line.
-      const char* ahead = reinterpret_cast<const char*>(Tags.GetItem(k + kPrefetchAhead));
-      __builtin_prefetch(ahead, 1);
-      __builtin_prefetch(ahead + 64, 1);
-      __builtin_prefetch(ahead + 127, 1);
-    }
+    if (k + detail::kPrefetchAhead < Tags.Count())
+      detail::PrefetchTagHead(Tags.GetItem(k + detail::kPrefetchAhead));
     THTMLParsedTag* tag = Tags.GetItem(k);
     tag->PhaseLinks.Seq = ++matchSeq_;
     tag->SetParent(matchParent_);

@@ -29,6 +29,14 @@ inline void PrefetchTagHead(const THTMLParsedTag* tag) {
   __builtin_prefetch(at + 127, 1);
 }
 
+// Fetches the first 24 bytes of a tag: its type, flags and parent, all that the scans for
+// types read.
+inline void PrefetchTagType(const THTMLParsedTag* tag) {
+  const char* at = reinterpret_cast<const char*>(tag);
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + 23);
+}
+
 class TTagStack {
 public:
   using TCounter = uint32_t TPhaseLinks::*;

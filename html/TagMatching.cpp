@@ -2,6 +2,7 @@
 // through which the phases forget destroyed tags.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "html/Parser.h"
 #include "platform/rtl/Exceptions.h"
@@ -23,17 +24,22 @@ void CommentOut(THTMLParsedTag* tag, std::string_view before, std::string_view a
 }  // namespace
 
 void THTMLParser::CalcTagProperties() {
+  // One pass: the begin tags go to their lists in document order, the end tags are gathered
+  // and go to theirs last first (nothing changes a tag in between).
   for (auto& list : BeginTags) list.Clear();
-  for (int32_t k = 0; k < Tags.Count(); ++k) {
-    THTMLParsedTag* t = Tags.GetItem(k);
-    if (t->IsTag() && !(t->IsBegin && t->IsEnd) && t->IsBegin)
-      BeginTags[t->EffectiveTagType()].Add(t);
-  }
   for (auto& list : EndTags) list.Clear();
-  for (int32_t k = Tags.Count(); k-- > 0;) {
+  std::vector<THTMLParsedTag*> ends;
+  for (int32_t k = 0; k < Tags.Count(); ++k) {
+    if (k + detail::kPrefetchAhead < Tags.Count())
+      detail::PrefetchTagType(Tags.GetItem(k + detail::kPrefetchAhead));
     THTMLParsedTag* t = Tags.GetItem(k);
-    if (t->IsTag() && !(t->IsBegin && t->IsEnd) && t->IsEnd) EndTags[t->EffectiveTagType()].Add(t);
+    if (t->IsBegin == t->IsEnd || !t->IsTag()) continue;
+    if (t->IsBegin)
+      BeginTags[t->EffectiveTagType()].Add(t);
+    else
+      ends.push_back(t);
   }
+  for (size_t n = ends.size(); n-- > 0;) EndTags[ends[n]->EffectiveTagType()].Add(ends[n]);
 }
 
 void THTMLParser::MatchPush(THTMLParsedTag* tag) {
@@ -173,13 +179,8 @@ void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
   structureEnds_.clear();
   const int32_t count = Tags.Count();
   for (int32_t k = 0; k < count; ++k) {
-    if (k + detail::kPrefetchAhead < count) {
-      // The type, the flags and the parent, within the first 24 bytes of the tag.
-      const auto* ahead =
-          reinterpret_cast<const char*>(Tags.GetItem(k + detail::kPrefetchAhead));
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + 23);
-    }
+    if (k + detail::kPrefetchAhead < count)
+      detail::PrefetchTagType(Tags.GetItem(k + detail::kPrefetchAhead));
     THTMLParsedTag* t = Tags.GetItem(k);
     if (k < htmlEndsBelow + shift && t->IsEnd && t->EffectiveTagType() == ttHtml)
       CommentOut(t, "<!-- ", "-->");

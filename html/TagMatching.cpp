@@ -182,6 +182,9 @@ void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
     if (k + detail::kPrefetchAhead < count)
       detail::PrefetchTagType(Tags.GetItem(k + detail::kPrefetchAhead));
     THTMLParsedTag* t = Tags.GetItem(k);
+    // Only a structure type (html among them) can be a structure type once effective, so
+    // behind the first html begin tag every other tag is left alone, parent unread.
+    if (k >= first && !StructureTags.Contains(t->TagType)) continue;
     if (k < htmlEndsBelow + shift && t->IsEnd && t->EffectiveTagType() == ttHtml)
       CommentOut(t, "<!-- ", "-->");
     if (k < first && t->TagType != ttDocType) t->TagType = ttComment;

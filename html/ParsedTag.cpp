@@ -26,6 +26,11 @@ bool IsHiddenTypeValue(std::string_view value) {
 
 // --- THTMLParsedTagCollection ---------------------------------------------------------------
 
+namespace {
+// How far from its cached position IndexOf looks for a tag before refreshing positions.
+constexpr size_t kNearbyPositions = 512;
+}  // namespace
+
 void THTMLParsedTagCollection::CheckIndex(int32_t index) const {
   if (index < 0 || index >= Count()) rtl::RaiseListIndexError(index);
 }
@@ -78,6 +83,21 @@ int32_t THTMLParsedTagCollection::IndexOf(const THTMLParsedTag* tag) const {
   // even above validBelow_ (a tag appended or moved since the last refresh keeps it).
   if (at < items_.size() && items_[at] == tag) return int32_t(at);
   if (at >= validBelow_) {
+    // Inserts and removals in front of a tag shift it by a few places: look near the cached
+    // position (the list itself, not the tags) before refreshing every position above
+    // validBelow_, which touches each of those tags.
+    const size_t n = items_.size();
+    for (size_t d = 1; d <= kNearbyPositions; ++d) {
+      if (at + d < n && items_[at + d] == tag) {
+        tag->tagsIndex_ = at + d;
+        return int32_t(at + d);
+      }
+      if (at >= validBelow_ + d && at - d < n && items_[at - d] == tag) {
+        tag->tagsIndex_ = at - d;
+        return int32_t(at - d);
+      }
+      if (at + d >= n && at < validBelow_ + d) break;
+    }
     for (size_t i = validBelow_; i < items_.size(); ++i)
       if (items_[i]) items_[i]->tagsIndex_ = i;
     validBelow_ = items_.size();
@@ -293,7 +313,7 @@ void THTMLParsedTag::UpdateKindFlags() {
   IsEmptyTag = EmptyTags.Contains(TagType);
 }
 
-void THTMLParsedTag::SetParent(THTMLParsedTag* parent) {
+void THTMLParsedTag::ChangeParent(THTMLParsedTag* parent) {
   if (parent == this) parent = nullptr;
   if (parent_ && parent_ != parent) {
     parent_->children_.Unlink(this);

@@ -150,7 +150,15 @@ public:
   [[nodiscard]] bool HasEndTag() const { return endTag_ != nullptr; }
 
   [[nodiscard]] THTMLParsedTag* GetParent() const { return parent_; }
-  void SetParent(THTMLParsedTag* parent);
+  // Leaves the children of the old parent and joins the end of the new parent's children;
+  // given the present parent again, it only renews the parent chain of an invalid position.
+  void SetParent(THTMLParsedTag* parent) {
+    if (parent != parent_) {
+      ChangeParent(parent);
+    } else if (IsTag() && !IsValidPosition()) {
+      CalcParentChain();
+    }
+  }
   [[nodiscard]] THTMLParsedTagChildren& Children() { return children_; }
   [[nodiscard]] const THTMLParsedTagChildren& Children() const { return children_; }
   [[nodiscard]] THTMLParsedTag* GetPrevSibling() const { return prevSibling_; }
@@ -178,6 +186,8 @@ private:
   friend class THTMLParsedTagChildren;
 
   void ParseText();
+  // SetParent for a parent other than the present one (the tag itself counts as none).
+  void ChangeParent(THTMLParsedTag* parent);
   void CacheStartsWithLT();
   // Leaves Tags, partners and parent; hands back the children, which are detached.
   void Unlink(std::vector<THTMLParsedTag*>& pending);

@@ -114,6 +114,12 @@ private:
   void MatchPush(THTMLParsedTag* tag);
   void MatchPop(THTMLParsedTag* tag);
   void ForgetWaitingDescendants(THTMLParsedTag* begin);
+  // The prescans of the matching phase before its main pass, given the first html begin tag
+  // and the last html end tag.
+  [[nodiscard]] bool ScriptOutsideBounds(int32_t first, int32_t last) const;
+  void ApplyBounds(int32_t first, int32_t& last);
+  void MatchPrescansInOrder(int32_t first, int32_t last);
+  void MatchPrescansFused(int32_t first, int32_t last);
   [[nodiscard]] bool IsHandledDescendant(THTMLParsedTag* tag, THTMLParsedTag* ancestor);
   // One turn of the tree-building walk from its parent assignment on; false: restart.
   [[nodiscard]] bool BuildTurn();
@@ -151,6 +157,7 @@ private:
   uint64_t matchRunStart_ = 0;
   uint64_t descendantTest_ = 0;
   std::vector<THTMLParsedTag*> ancestorPath_;
+  std::vector<THTMLParsedTag*> structureEnds_;
 
   detail::TTagStack buildStack_{&detail::TPhaseLinks::BuildStackCount};
   THTMLParsedTag* buildParent_ = nullptr;

@@ -16,6 +16,27 @@
 
 namespace html::detail {
 
+// How many tags ahead the walks over Tags fetch a tag into the cache.
+inline constexpr int32_t kPrefetchAhead = 16;
+
+// Fetches the first 128 bytes of a tag (type, flags, links and the phase bookkeeping), which
+// the matching and tree-building walks read and write; a pooled tag need not start on a
+// cache line.
+inline void PrefetchTagHead(const THTMLParsedTag* tag) {
+  const char* at = reinterpret_cast<const char*>(tag);
+  __builtin_prefetch(at, 1);
+  __builtin_prefetch(at + 64, 1);
+  __builtin_prefetch(at + 127, 1);
+}
+
+// Fetches the first 24 bytes of a tag: its type, flags and parent, all that the scans for
+// types read.
+inline void PrefetchTagType(const THTMLParsedTag* tag) {
+  const char* at = reinterpret_cast<const char*>(tag);
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + 23);
+}
+
 class TTagStack {
 public:
   using TCounter = uint32_t TPhaseLinks::*;

@@ -1,6 +1,8 @@
 // The tag property calculation and the tag matching phase of THTMLParser, with the hook
 // through which the phases forget destroyed tags.
+#include <array>
 #include <string>
+#include <vector>
 
 #include "html/Parser.h"
 #include "platform/rtl/Exceptions.h"
@@ -22,17 +24,22 @@ void CommentOut(THTMLParsedTag* tag, std::string_view before, std::string_view a
 }  // namespace
 
 void THTMLParser::CalcTagProperties() {
+  // One pass: the begin tags go to their lists in document order, the end tags are gathered
+  // and go to theirs last first (nothing changes a tag in between).
   for (auto& list : BeginTags) list.Clear();
-  for (int32_t k = 0; k < Tags.Count(); ++k) {
-    THTMLParsedTag* t = Tags.GetItem(k);
-    if (t->IsTag() && !(t->IsBegin && t->IsEnd) && t->IsBegin)
-      BeginTags[t->EffectiveTagType()].Add(t);
-  }
   for (auto& list : EndTags) list.Clear();
-  for (int32_t k = Tags.Count(); k-- > 0;) {
+  std::vector<THTMLParsedTag*> ends;
+  for (int32_t k = 0; k < Tags.Count(); ++k) {
+    if (k + detail::kPrefetchAhead < Tags.Count())
+      detail::PrefetchTagType(Tags.GetItem(k + detail::kPrefetchAhead));
     THTMLParsedTag* t = Tags.GetItem(k);
-    if (t->IsTag() && !(t->IsBegin && t->IsEnd) && t->IsEnd) EndTags[t->EffectiveTagType()].Add(t);
+    if (t->IsBegin == t->IsEnd || !t->IsTag()) continue;
+    if (t->IsBegin)
+      BeginTags[t->EffectiveTagType()].Add(t);
+    else
+      ends.push_back(t);
   }
+  for (size_t n = ends.size(); n-- > 0;) EndTags[ends[n]->EffectiveTagType()].Add(ends[n]);
 }
 
 void THTMLParser::MatchPush(THTMLParsedTag* tag) {
@@ -95,34 +102,19 @@ void THTMLParser::ForgetWaitingDescendants(THTMLParsedTag* begin) {
   }
 }
 
-void THTMLParser::MatchTags() {
-  matchStack_.Clear();
-  matchParent_ = nullptr;
-  // The property lists are not read after this point; emptying both keeps them from naming
-  // tags that a repair destroys later.
-  for (auto& list : BeginTags) list.Clear();
-  for (auto& list : EndTags) list.Clear();
-  openBegins_.Clear();
-  matchRunStart_ = matchSeq_ + 1;
+// Whether a script tag lies before the first html begin tag or behind the last html end tag.
+// Turning such a script into a comment changes the effective type of its children, which the
+// one-pass form of the prescans cannot see in advance.
+bool THTMLParser::ScriptOutsideBounds(int32_t first, int32_t last) const {
+  for (int32_t k = 0; k < first; ++k)
+    if (Tags.GetItem(k)->TagType == ttScript) return true;
+  if (last >= 0)
+    for (int32_t k = last + 1; k < Tags.Count(); ++k)
+      if (Tags.GetItem(k)->TagType == ttScript) return true;
+  return false;
+}
 
-  // The outer bounds: one html begin tag in front, one html end tag behind.
-  int32_t first = -1;
-  for (int32_t k = 0; k < Tags.Count(); ++k) {
-    const THTMLParsedTag* t = Tags.GetItem(k);
-    if (t->EffectiveTagType() == ttHtml && t->IsBegin) {
-      first = k;
-      break;
-    }
-  }
-  int32_t last = -1;
-  THTMLParsedTag* lastEnd = nullptr;
-  for (int32_t k = 0; k < Tags.Count(); ++k) {
-    THTMLParsedTag* t = Tags.GetItem(k);
-    if (t->EffectiveTagType() != ttHtml || !t->IsEnd) continue;
-    if (lastEnd) CommentOut(lastEnd, "<!-- ", "-->");
-    lastEnd = t;
-    last = k;
-  }
+void THTMLParser::ApplyBounds(int32_t first, int32_t& last) {
   if (first == -1 && last == -1) {
     (new THTMLParsedTag(this, "<html>", 0, 0))->MoveTo(0);
     auto* end = new THTMLParsedTag(this, "</html>", 0, 0);
@@ -140,8 +132,16 @@ void THTMLParser::MatchTags() {
   }
   if (last > 0)
     for (int32_t k = last + 1; k < Tags.Count(); ++k) Tags.GetItem(k)->TagType = ttComment;
+}
 
-  // Repeated structure tags: the first begin tag and the last end tag of each type stay.
+// The prescans one after the other: every html end tag but the last becomes a comment, the
+// bounds are applied, then the repeated structure begin tags and end tags are turned off.
+void THTMLParser::MatchPrescansInOrder(int32_t first, int32_t last) {
+  for (int32_t k = 0; k < last; ++k) {
+    THTMLParsedTag* t = Tags.GetItem(k);
+    if (t->EffectiveTagType() == ttHtml && t->IsEnd) CommentOut(t, "<!-- ", "-->");
+  }
+  ApplyBounds(first, last);
   for (int32_t k = 0; k < Tags.Count(); ++k) {
     THTMLParsedTag* t = Tags.GetItem(k);
     const THTMLTagType type = t->EffectiveTagType();
@@ -162,11 +162,93 @@ void THTMLParser::MatchTags() {
       openBegins_.Add(type, t, false);
   }
   openBegins_.Clear();
+}
+
+// The same prescans in one forward pass. With no script outside the bounds, none of their
+// changes alters the effective type of another tag (they only turn html, structure and
+// out-of-bounds tags that are no scripts into comments), so each tag can be settled when the
+// pass reaches it. The pass collects the structure end tags; the last of each type stays.
+void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
+  const int32_t htmlEndsBelow = last;
+  if (first == -1) ApplyBounds(first, last);
+  else if (last > 0)
+    for (int32_t k = last + 1; k < Tags.Count(); ++k) Tags.GetItem(k)->TagType = ttComment;
+  // ApplyBounds shifts the list by one when it inserts the html begin tag.
+  const int32_t shift = last - htmlEndsBelow;
+  std::array<bool, 256> seen{};
+  structureEnds_.clear();
+  const int32_t count = Tags.Count();
+  for (int32_t k = 0; k < count; ++k) {
+    if (k + detail::kPrefetchAhead < count)
+      detail::PrefetchTagType(Tags.GetItem(k + detail::kPrefetchAhead));
+    THTMLParsedTag* t = Tags.GetItem(k);
+    // Only a structure type (html among them) can be a structure type once effective, so
+    // behind the first html begin tag every other tag is left alone, parent unread.
+    if (k >= first && !StructureTags.Contains(t->TagType)) continue;
+    if (k < htmlEndsBelow + shift && t->IsEnd && t->EffectiveTagType() == ttHtml)
+      CommentOut(t, "<!-- ", "-->");
+    if (k < first && t->TagType != ttDocType) t->TagType = ttComment;
+    const THTMLTagType type = t->EffectiveTagType();
+    if (!StructureTags.Contains(type)) continue;
+    if (t->IsBegin) {
+      if (seen[type])
+        t->TagType = ttComment;
+      else
+        seen[type] = true;
+    }
+    // A begin tag just turned into a comment is no structure end tag any more.
+    if (t->IsEnd && StructureTags.Contains(t->EffectiveTagType())) structureEnds_.push_back(t);
+  }
+  seen.fill(false);
+  for (size_t n = structureEnds_.size(); n-- > 0;) {
+    THTMLParsedTag* t = structureEnds_[n];
+    const THTMLTagType type = t->EffectiveTagType();
+    if (seen[type])
+      CommentOut(t, "<!--", " -->");
+    else
+      seen[type] = true;
+  }
+  structureEnds_.clear();
+}
+
+void THTMLParser::MatchTags() {
+  matchStack_.Clear();
+  matchParent_ = nullptr;
+  // The property lists are not read after this point; emptying both keeps them from naming
+  // tags that a repair destroys later.
+  for (auto& list : BeginTags) list.Clear();
+  for (auto& list : EndTags) list.Clear();
+  openBegins_.Clear();
+  matchRunStart_ = matchSeq_ + 1;
+
+  // The outer bounds: one html begin tag in front, one html end tag behind.
+  int32_t first = -1;
+  for (int32_t k = 0; k < Tags.Count(); ++k) {
+    const THTMLParsedTag* t = Tags.GetItem(k);
+    if (t->EffectiveTagType() == ttHtml && t->IsBegin) {
+      first = k;
+      break;
+    }
+  }
+  int32_t last = -1;
+  for (int32_t k = Tags.Count(); k-- > 0;) {
+    const THTMLParsedTag* t = Tags.GetItem(k);
+    if (t->EffectiveTagType() == ttHtml && t->IsEnd) {
+      last = k;
+      break;
+    }
+  }
+  if (ScriptOutsideBounds(first, last))
+    MatchPrescansInOrder(first, last);
+  else
+    MatchPrescansFused(first, last);
 
   // The main pass: provisional parents and pairs.
   matchParent_ = nullptr;
   int32_t k = 0;
   while (k < Tags.Count()) {
+    if (k + detail::kPrefetchAhead < Tags.Count())
+      detail::PrefetchTagHead(Tags.GetItem(k + detail::kPrefetchAhead));
     THTMLParsedTag* tag = Tags.GetItem(k);
     tag->PhaseLinks.Seq = ++matchSeq_;
     tag->SetParent(matchParent_);

@@ -133,6 +133,8 @@ void THTMLParser::BuildTree() {
         Root = nullptr;
         buildParent_ = nullptr;
       }
+      if (buildIndex_ + detail::kPrefetchAhead < Tags.Count())
+        detail::PrefetchTagHead(Tags.GetItem(buildIndex_ + detail::kPrefetchAhead));
       THTMLParsedTag* tag = Tags.GetItem(buildIndex_);
       buildTag_ = tag;
       if (tag->EffectiveTagType() == ttComment) {

@@ -214,6 +214,32 @@ TEST(ParsedTag, IndexesAndMoves) {
   EXPECT_EQ(loose.GetIndex(), -1);
 }
 
+TEST(ParsedTag, IndexesStayRightAsTagsDriftFromTheirCachedPositions) {
+  // Inserts and removals in front shift every tag behind them, by a few places or by more
+  // than any nearby look-up covers; each tag must still report its place, asked in any order.
+  std::string source;
+  for (int i = 0; i < 800; ++i) source += "<i></i>";
+  auto tokenized = THTMLParser::CreateTokenized(source);
+  THTMLParser& parser = *tokenized;
+  auto checkAll = [&](bool backwards) {
+    const int32_t n = parser.Tags.Count();
+    for (int32_t j = 0; j < n; ++j) {
+      const int32_t k = backwards ? n - 1 - j : (j * 7919) % n;
+      ASSERT_EQ(parser.Tags.GetItem(k)->GetIndex(), k) << "at " << k;
+    }
+  };
+  checkAll(false);
+  for (int32_t extra : {1, 3, 700}) {
+    SCOPED_TRACE(extra);
+    for (int32_t n = 0; n < extra; ++n) (new THTMLParsedTag(&parser, "<b>", 0, 0))->MoveTo(n % 5);
+    checkAll(extra == 3);
+  }
+  for (int32_t n = 0; n < 3; ++n) delete parser.Tags.GetItem(10 + n);
+  checkAll(true);
+  parser.Tags.GetItem(parser.Tags.Count() - 1)->MoveTo(2);
+  checkAll(false);
+}
+
 TEST(ParsedTag, DestroyTakesTheSubtreeAndUnlinksPartners) {
   auto tokenized = THTMLParser::CreateTokenized("<div><b>x</b><i>y</i></div><p>");
   THTMLParser& parser = *tokenized;

@@ -96,6 +96,31 @@ TEST(TagMatching, StructureTagsAndPairs) {
   });
 }
 
+TEST(TagMatching, ScriptsOutsideTheBoundsBecomeCommentsAfterTheHtmlEndTagsAreJudged) {
+  // An html end tag inside a script counts as script text while the html end tags are
+  // judged; a script outside the bounds becomes a comment only afterwards. In front of the
+  // html begin tag the end tag then just becomes a comment itself; before a script behind
+  // the last html end tag it is taken out as a repeated structure end tag.
+  struct Case {
+    const char* source;
+    int32_t script;
+    const char* text;
+  };
+  for (const Case& c : {Case{"<b></html><html><head></head></html>", 0, "</html>"},
+                        Case{"<html></html><head></head></html><b>", 5, "<!--</html> -->"}}) {
+    SCOPED_TRACE(c.source);
+    auto parser = THTMLParser::CreateTokenized(c.source);
+    THTMLParsedTag* script = parser->Tags.GetItem(c.script);
+    THTMLParsedTag* inner = parser->Tags.GetItem(1);
+    script->TagType = ttScript;
+    inner->SetParent(script);
+    parser->MatchTags();
+    EXPECT_EQ(inner->GetTagText(), c.text);
+    EXPECT_EQ(inner->TagType, ttComment);
+    EXPECT_EQ(script->TagType, ttComment);
+  }
+}
+
 TEST(TagMatching, CancelOfAnUnmatchedEndTagEndsTheParseSilently) {
   TraceHost host;
   host.cancel = [](int32_t) { return true; };

@@ -255,22 +255,141 @@ void THTMLParsedTag::Unlink(std::vector<THTMLParsedTag*>& pending) {
 
 void THTMLParsedTag::CacheStartsWithLT() {
   startsWithLT_ = false;
-  for (char c : tagText_) {
+  for (char c : GetTagText()) {
     if (static_cast<unsigned char>(c) <= 32) continue;
     startsWithLT_ = c == '<';
     break;
   }
 }
 
+namespace {
+
+uint32_t CheckedLength(size_t size) {
+  if (size >= detail::TAttributeSpan::kBare) throw rtl::Exception("Text of a parsed tag is too long");
+  return uint32_t(size);
+}
+
+}  // namespace
+
+detail::TParsedTagOwned& THTMLParsedTag::Owned() const {
+  if (!owned_) owned_ = std::make_unique<detail::TParsedTagOwned>();
+  return *owned_;
+}
+
 void THTMLParsedTag::SetText(std::string_view text) {
-  tagText_.assign(text);
-  CacheStartsWithLT();
+  AssignTagText(std::string(text));
   ParseText();
 }
 
 void THTMLParsedTag::AssignTagText(std::string text) {
-  tagText_ = std::move(text);
+  const uint32_t length = CheckedLength(text.size());
+  detail::TParsedTagOwned& owned = Owned();
+  owned.Text = std::move(text);
+  text_ = owned.Text.data();
+  textLength_ = length;
   CacheStartsWithLT();
+}
+
+void THTMLParsedTag::SetTagName(std::string name) {
+  const uint32_t length = CheckedLength(name.size());
+  detail::TParsedTagOwned& owned = Owned();
+  owned.Name = std::move(name);
+  name_ = owned.Name.data();
+  nameLength_ = length;
+}
+
+void THTMLParsedTag::SetLeadingText(std::string text) {
+  const uint32_t length = CheckedLength(text.size());
+  detail::TParsedTagOwned& owned = Owned();
+  owned.Leading = std::move(text);
+  leading_ = owned.Leading.data();
+  leadingLength_ = length;
+}
+
+void THTMLParsedTag::SetTokenViews(std::string_view text, std::string_view name,
+                                   std::string_view leading, uint32_t firstSpan,
+                                   uint32_t spanCount) {
+  text_ = text.data();
+  textLength_ = uint32_t(text.size());
+  name_ = name.data();
+  nameLength_ = uint32_t(name.size());
+  leading_ = leading.data();
+  leadingLength_ = uint32_t(leading.size());
+  firstSpan_ = firstSpan;
+  spanCount_ = spanCount;
+  CacheStartsWithLT();
+}
+
+const detail::TAttributeSpan* THTMLParsedTag::Spans() const {
+  return parser_->AttributeSpans().data() + firstSpan_;
+}
+
+std::string THTMLParsedTag::AttributeLine(const detail::TAttributeSpan& span) const {
+  const std::string_view source = parser_->SourceText();
+  const std::string_view name = source.substr(span.NameStart, span.NameLength);
+  if (span.ValueLength == detail::TAttributeSpan::kBare) return std::string(name);
+  const std::string_view value = source.substr(span.ValueStart, span.ValueLength);
+  std::string line;
+  line.reserve(name.size() + 1 + value.size());
+  line.append(name).append(1, '=').append(value);
+  return line;
+}
+
+void THTMLParsedTag::MakeAttributeList() const {
+  if (spanCount_ == 0) return;
+  rtl::TStringList& list = Owned().Attributes;
+  const detail::TAttributeSpan* spans = Spans();
+  list.SetCapacity(list.Count() + int32_t(spanCount_));
+  for (uint32_t i = 0; i < spanCount_; ++i) list.Add(AttributeLine(spans[i]));
+  spanCount_ = 0;
+}
+
+int32_t THTMLParsedTag::AttributeCount() const {
+  return int32_t(spanCount_) + (owned_ ? owned_->Attributes.Count() : 0);
+}
+
+std::string_view THTMLParsedTag::AttributeValue(std::string_view name) const {
+  if (spanCount_ == 0) return owned_ ? owned_->Attributes.Values(name) : std::string_view();
+  const std::string_view source = parser_->SourceText();
+  const detail::TAttributeSpan* spans = Spans();
+  for (uint32_t i = 0; i < spanCount_; ++i) {
+    const detail::TAttributeSpan& span = spans[i];
+    if (span.ValueLength != detail::TAttributeSpan::kBare &&
+        rtl::SameText(source.substr(span.NameStart, span.NameLength), name))
+      return source.substr(span.ValueStart, span.ValueLength);
+  }
+  return {};
+}
+
+void THTMLParsedTag::CopyAttributesTo(rtl::TStrings& list) const {
+  if (spanCount_ == 0) {
+    if (owned_) {
+      list.Assign(&owned_->Attributes);
+    } else {
+      list.Clear();
+    }
+    return;
+  }
+  list.BeginUpdate();
+  try {
+    list.Clear();
+    const detail::TAttributeSpan* spans = Spans();
+    for (uint32_t i = 0; i < spanCount_; ++i) list.Add(AttributeLine(spans[i]));
+  } catch (...) {
+    list.EndUpdate();
+    throw;
+  }
+  list.EndUpdate();
+}
+
+const rtl::TStringList& THTMLParsedTag::Attributes() const {
+  MakeAttributeList();
+  return Owned().Attributes;
+}
+
+void THTMLParsedTag::AddAttribute(std::string line) {
+  MakeAttributeList();
+  Owned().Attributes.Add(std::move(line));
 }
 
 void THTMLParsedTag::SetBeginTag(THTMLParsedTag* tag) {
@@ -339,7 +458,8 @@ void THTMLParsedTag::CalcParentChain() {
   path.fill(ttUnknown);
   const THTMLTagType parentType = parent_ ? parent_->EffectiveTagType() : THTMLTagType(ttDocType);
   ChainLength = int16_t(FindParentChain(bestDepth, parentType, path, 0, EffectiveTagType()));
-  ParentChain = path;
+  // A chain is never longer than three; the entries after it are no part of it.
+  for (size_t k = 0; k < MaxParentChainLength; ++k) ParentChain[k] = path[k];
 }
 
 // The tag-text parser: a small state machine over TagText that sets the type, kind, name and
@@ -359,7 +479,7 @@ void THTMLParsedTag::ParseText() {
       kind = 1;
       SetBeginTag(this);
     }
-    if (type == ttInput && detail::IsHiddenTypeValue(Attributes.Values("type"))) type = ttHiddenInput;
+    if (type == ttInput && detail::IsHiddenTypeValue(AttributeValue("type"))) type = ttHiddenInput;
   };
   auto endMark = [&] {
     state = 0;
@@ -373,10 +493,10 @@ void THTMLParsedTag::ParseText() {
     tagName = name;
   };
   auto addBare = [&](char c) {
-    if ((c == '/' || c == '>') && !attrName.empty()) Attributes.Add(attrName);
+    if ((c == '/' || c == '>') && !attrName.empty()) AddAttribute(attrName);
   };
   auto startAttr = [&] {
-    if (!attrName.empty()) Attributes.Add(attrName);
+    if (!attrName.empty()) AddAttribute(attrName);
     attrName.clear();
     quote = kNone;
     state = 4;
@@ -390,14 +510,14 @@ void THTMLParsedTag::ParseText() {
     std::string line;
     line.reserve(attrName.size() + 1 + value.size());
     line.append(attrName).append(1, '=').append(value);
-    Attributes.Add(std::move(line));
+    AddAttribute(std::move(line));
     quote = kNone;
     attrName.clear();
     value.clear();
     state = 5;
   };
 
-  const std::string& text = tagText_;
+  const std::string_view text = GetTagText();
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const bool isQuote = c == '"' || c == '\'';
@@ -516,7 +636,7 @@ void THTMLParsedTag::ParseText() {
   if (!outside.empty() && type == ttUnknown) type = ttText;
   Kind = kind;
   TagType = type;
-  TagName = std::move(tagName);
+  SetTagName(std::move(tagName));
   UpdateKindFlags();
 }
 

@@ -39,6 +39,30 @@ class THTMLParsedTag;
 
 inline constexpr size_t ParentChainSize = 33;
 using THTMLParentChain = std::array<THTMLTagType, ParentChainSize>;
+// A found chain is at most three types long; a tag keeps just those entries.
+inline constexpr size_t MaxParentChainLength = 3;
+using THTMLTagParentChain = std::array<THTMLTagType, MaxParentChainLength>;
+
+namespace detail {
+// One attribute of a token: its name and value as offsets into the parser's source text.
+struct TAttributeSpan {
+  static constexpr uint32_t kBare = 0xFFFFFFFFu;
+  uint32_t NameStart;
+  uint32_t NameLength;
+  uint32_t ValueStart;
+  // kBare for an attribute without a value.
+  uint32_t ValueLength;
+};
+// What a tag keeps of its own when its text, name or leading text is no view into the
+// parser's source (tags made by the phases or without a parser), and the attribute list once
+// it is changed or asked for as a list.
+struct TParsedTagOwned {
+  std::string Text;
+  std::string Name;
+  std::string Leading;
+  rtl::TStringList Attributes;
+};
+}  // namespace detail
 
 class THTMLParsedTagCollection : public rtl::TObject {
 public:
@@ -135,11 +159,28 @@ public:
     detail::TParsedTagPool::Release(object);
   }
 
-  [[nodiscard]] const std::string& GetTagText() const { return tagText_; }
+  [[nodiscard]] std::string_view GetTagText() const { return {text_, textLength_}; }
   // TagText := text, then the tag-text parser runs over it.
   void SetText(std::string_view text);
   // TagText := text without parsing it (the tokenizer sets every field itself).
   void AssignTagText(std::string text);
+  // The tag name as written ("!--" for a comment); empty for a text run and raw content.
+  [[nodiscard]] std::string_view GetTagName() const { return {name_, nameLength_}; }
+  void SetTagName(std::string name);
+  // The source text between the previous token and this one that is no token of its own.
+  [[nodiscard]] std::string_view GetLeadingText() const { return {leading_, leadingLength_}; }
+  void SetLeadingText(std::string text);
+
+  // The attributes, one "name=value" or bare "name" line each. A token's attributes stay
+  // spans of the parser's source until they are changed or asked for as a list.
+  [[nodiscard]] int32_t AttributeCount() const;
+  // The value of the first "name=value" line whose name equals name ignoring case.
+  [[nodiscard]] std::string_view AttributeValue(std::string_view name) const;
+  // Replaces the lines of list with the attribute lines, as Assign does.
+  void CopyAttributesTo(rtl::TStrings& list) const;
+  // The attributes as a string list, made on first use.
+  [[nodiscard]] const rtl::TStringList& Attributes() const;
+  void AddAttribute(std::string line);
 
   [[nodiscard]] THTMLParser* GetParser() const { return parser_; }
   [[nodiscard]] THTMLParsedTag* GetBeginTag() const { return beginTag_; }
@@ -179,6 +220,15 @@ private:
 
   void ParseText();
   void CacheStartsWithLT();
+  // Views of a token: text, name, leading text and attributes in the parser's source.
+  friend class THTMLParser;
+  void SetTokenViews(std::string_view text, std::string_view name, std::string_view leading,
+                     uint32_t firstSpan, uint32_t spanCount);
+  [[nodiscard]] detail::TParsedTagOwned& Owned() const;
+  // Turns attribute spans into lines of the owned list.
+  void MakeAttributeList() const;
+  [[nodiscard]] std::string AttributeLine(const detail::TAttributeSpan& span) const;
+  [[nodiscard]] const detail::TAttributeSpan* Spans() const;
   // Leaves Tags, partners and parent; hands back the children, which are detached.
   void Unlink(std::vector<THTMLParsedTag*>& pending);
 
@@ -216,13 +266,22 @@ private:
   THTMLParsedTagChildren children_{this};
 
 public:
-  std::string TagName;
-  rtl::TStringList Attributes;
-  THTMLParentChain ParentChain{};
-  std::string LeadingText;
+  // The first ChainLength entries are meaningful.
+  THTMLTagParentChain ParentChain{};
 
 private:
-  std::string tagText_;
+  // Text, name and leading text: views into the parser's source for a token, into owned_
+  // otherwise.
+  const char* text_ = nullptr;
+  const char* name_ = nullptr;
+  const char* leading_ = nullptr;
+  uint32_t textLength_ = 0;
+  uint32_t nameLength_ = 0;
+  uint32_t leadingLength_ = 0;
+  // The token's attribute spans in the parser; none once the owned list holds them.
+  mutable uint32_t spanCount_ = 0;
+  uint32_t firstSpan_ = 0;
+  mutable std::unique_ptr<detail::TParsedTagOwned> owned_;
 };
 
 inline bool THTMLParsedTag::IsTag() const {

@@ -137,7 +137,7 @@ THTMLParsedTag* THTMLParsedTagChildren::GetItem(int32_t index) const {
 }
 
 int32_t THTMLParsedTagChildren::IndexOf(const THTMLParsedTag* tag) const {
-  if (!tag || tag->parent_ != owner_) return -1;
+  if (!tag || !tag->parent_ || &tag->parent_->children_ != this) return -1;
   Rebuild();
   return tag->childIndex_;
 }
@@ -284,6 +284,9 @@ void THTMLParsedTag::SetText(std::string_view text) {
 void THTMLParsedTag::AssignTagText(std::string text) {
   const uint32_t length = CheckedLength(text.size());
   detail::TParsedTagOwned& owned = Owned();
+  // The name and the leading text of a token view the text that is replaced.
+  if (!nameOwned_) SetTagName(std::string(GetTagName()));
+  if (!leadingOwned_) SetLeadingText(std::string(GetLeadingText()));
   owned.Text = std::move(text);
   text_ = owned.Text.data();
   textLength_ = length;
@@ -294,7 +297,7 @@ void THTMLParsedTag::SetTagName(std::string name) {
   const uint32_t length = CheckedLength(name.size());
   detail::TParsedTagOwned& owned = Owned();
   owned.Name = std::move(name);
-  name_ = owned.Name.data();
+  nameOwned_ = true;
   nameLength_ = length;
 }
 
@@ -302,19 +305,18 @@ void THTMLParsedTag::SetLeadingText(std::string text) {
   const uint32_t length = CheckedLength(text.size());
   detail::TParsedTagOwned& owned = Owned();
   owned.Leading = std::move(text);
-  leading_ = owned.Leading.data();
+  leadingOwned_ = true;
   leadingLength_ = length;
 }
 
-void THTMLParsedTag::SetTokenViews(std::string_view text, std::string_view name,
-                                   std::string_view leading, uint32_t firstSpan,
-                                   uint32_t spanCount) {
+void THTMLParsedTag::SetTokenViews(std::string_view text, uint32_t nameOffset,
+                                   uint32_t nameLength, uint32_t leadingLength,
+                                   uint32_t firstSpan, uint32_t spanCount) {
   text_ = text.data();
   textLength_ = uint32_t(text.size());
-  name_ = name.data();
-  nameLength_ = uint32_t(name.size());
-  leading_ = leading.data();
-  leadingLength_ = uint32_t(leading.size());
+  nameOffset_ = nameOffset;
+  nameLength_ = nameLength;
+  leadingLength_ = leadingLength;
   firstSpan_ = firstSpan;
   spanCount_ = spanCount;
   CacheStartsWithLT();

@@ -104,7 +104,7 @@ private:
 
 class THTMLParsedTagChildren {
 public:
-  explicit THTMLParsedTagChildren(THTMLParsedTag* owner) : owner_(owner) {}
+  THTMLParsedTagChildren() = default;
   THTMLParsedTagChildren(const THTMLParsedTagChildren&) = delete;
   THTMLParsedTagChildren& operator=(const THTMLParsedTagChildren&) = delete;
 
@@ -127,7 +127,6 @@ private:
   void DetachAll(std::vector<THTMLParsedTag*>& out);
   void Rebuild() const;
 
-  THTMLParsedTag* owner_;
   THTMLParsedTag* first_ = nullptr;
   THTMLParsedTag* last_ = nullptr;
   int32_t count_ = 0;
@@ -165,10 +164,16 @@ public:
   // TagText := text without parsing it (the tokenizer sets every field itself).
   void AssignTagText(std::string text);
   // The tag name as written ("!--" for a comment); empty for a text run and raw content.
-  [[nodiscard]] std::string_view GetTagName() const { return {name_, nameLength_}; }
+  [[nodiscard]] std::string_view GetTagName() const {
+    if (nameOwned_) return owned_->Name;
+    return {text_ + nameOffset_, nameLength_};
+  }
   void SetTagName(std::string name);
   // The source text between the previous token and this one that is no token of its own.
-  [[nodiscard]] std::string_view GetLeadingText() const { return {leading_, leadingLength_}; }
+  [[nodiscard]] std::string_view GetLeadingText() const {
+    if (leadingOwned_) return owned_->Leading;
+    return {text_ - leadingLength_, leadingLength_};
+  }
   void SetLeadingText(std::string text);
 
   // The attributes, one "name=value" or bare "name" line each. A token's attributes stay
@@ -220,10 +225,11 @@ private:
 
   void ParseText();
   void CacheStartsWithLT();
-  // Views of a token: text, name, leading text and attributes in the parser's source.
+  // Views of a token in the parser's source: its text, the name at nameOffset in the text,
+  // the leading text that ends where the text begins, and its attribute spans.
   friend class THTMLParser;
-  void SetTokenViews(std::string_view text, std::string_view name, std::string_view leading,
-                     uint32_t firstSpan, uint32_t spanCount);
+  void SetTokenViews(std::string_view text, uint32_t nameOffset, uint32_t nameLength,
+                     uint32_t leadingLength, uint32_t firstSpan, uint32_t spanCount);
   [[nodiscard]] detail::TParsedTagOwned& Owned() const;
   // Turns attribute spans into lines of the owned list.
   void MakeAttributeList() const;
@@ -257,30 +263,35 @@ public:
   detail::TPhaseLinks PhaseLinks;
   int32_t Line = 0;
   int32_t Column = 0;
+
+private:
+  mutable int32_t childIndex_ = 0;
+
+public:
   int16_t ChainLength = 0;
 
 private:
   bool subtreeTaken_ = false;
-  mutable int32_t childIndex_ = 0;
+  // The name and the leading text are in owned_ rather than views of the source.
+  bool nameOwned_ = false;
   THTMLParser* parser_ = nullptr;
-  THTMLParsedTagChildren children_{this};
+  THTMLParsedTagChildren children_;
 
 public:
   // The first ChainLength entries are meaningful.
   THTMLTagParentChain ParentChain{};
 
 private:
-  // Text, name and leading text: views into the parser's source for a token, into owned_
-  // otherwise.
-  const char* text_ = nullptr;
-  const char* name_ = nullptr;
-  const char* leading_ = nullptr;
-  uint32_t textLength_ = 0;
-  uint32_t nameLength_ = 0;
-  uint32_t leadingLength_ = 0;
+  bool leadingOwned_ = false;
   // The token's attribute spans in the parser; none once the owned list holds them.
   mutable uint32_t spanCount_ = 0;
   uint32_t firstSpan_ = 0;
+  // The text: a view into the parser's source for a token, into owned_ otherwise.
+  uint32_t textLength_ = 0;
+  const char* text_ = nullptr;
+  uint32_t nameOffset_ = 0;
+  uint32_t nameLength_ = 0;
+  uint32_t leadingLength_ = 0;
   mutable std::unique_ptr<detail::TParsedTagOwned> owned_;
 };
 

@@ -128,7 +128,7 @@ void THTMLParser::ReportTime(std::string_view phaseName) {
 
 void THTMLParser::CreateParsedTag(std::string_view text, size_t nameStart, size_t tagStart,
                                   std::vector<detail::TAttributeSpan>& attributes,
-                                  size_t nameLength, size_t tokenLength, size_t segmentStart,
+                                  size_t nameLength, size_t tokenLength, [[maybe_unused]] size_t segmentStart,
                                   size_t leadLength, uint8_t kind, int32_t line, int32_t column,
                                   bool raw) {
   auto* tag = new (tagPool_) THTMLParsedTag(this);
@@ -154,9 +154,9 @@ void THTMLParser::CreateParsedTag(std::string_view text, size_t nameStart, size_
   tag->TagType = type;
   const uint32_t firstSpan = uint32_t(attributeSpans_.size());
   attributeSpans_.insert(attributeSpans_.end(), attributes.begin(), attributes.end());
-  tag->SetTokenViews(text.substr(tagStart, tokenLength),
-                     nameLength > 0 ? name : std::string_view(),
-                     text.substr(segmentStart, leadLength), firstSpan,
+  // The leading text ends where the token begins.
+  tag->SetTokenViews(text.substr(tagStart, tokenLength), uint32_t(nameStart - tagStart),
+                     uint32_t(nameLength), uint32_t(leadLength), firstSpan,
                      uint32_t(attributes.size()));
   tag->UpdateKindFlags();
   attributes.clear();

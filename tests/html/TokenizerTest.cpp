@@ -330,6 +330,12 @@ TEST(Tokenizer, AttributesReadInPlaceAgreeWithTheList) {
   br.CopyAttributesTo(copy);
   EXPECT_EQ(copy.Count(), 0);
   EXPECT_EQ(br.GetLeadingText(), "\r\n");
+  br.AssignTagText("<hr>");
+  EXPECT_EQ(br.GetLeadingText(), "\r\n");
+  EXPECT_EQ(br.GetTagName(), "br");
+  br.SetText("</p>");
+  EXPECT_EQ(br.GetLeadingText(), "\r\n");
+  EXPECT_EQ(br.GetTagName(), "p");
 }
 
 // The lines are the source's, with the quotes that the tokens read as blanks.

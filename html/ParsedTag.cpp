@@ -243,6 +243,15 @@ THTMLParsedTag::~THTMLParsedTag() {
   for (size_t i = 1; i < subtree.size(); ++i) delete subtree[i];
 }
 
+void THTMLParsedTag::operator delete(THTMLParsedTag* tag, std::destroying_delete_t) noexcept {
+  detail::TParsedTagPool* pool = tag->pooled_ ? &tag->parser_->tagPool_ : nullptr;
+  tag->~THTMLParsedTag();
+  if (pool)
+    pool->Release(tag);
+  else
+    ::operator delete(tag);
+}
+
 void THTMLParsedTag::Unlink(std::vector<THTMLParsedTag*>& pending) {
   if (endTag_ && endTag_ != this) endTag_->beginTag_ = nullptr;
   if (beginTag_ && beginTag_ != this) beginTag_->endTag_ = nullptr;

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -145,17 +146,17 @@ public:
   ~THTMLParsedTag() override;
   const char* ClassName() const override { return "THTMLParsedTag"; }
 
-  // A tag lives in its parser's pool (new (pool) THTMLParsedTag(...)) or on the general heap
-  // (plain new); delete gives its memory back to where it came from.
-  static void* operator new(std::size_t size) {
-    return detail::TParsedTagPool::AllocateUnpooled(size);
-  }
+  // A tag lives in its parser's pool (the tokenizer's tags) or on the general heap (plain
+  // new); delete gives its memory back to where it came from.
+  static void* operator new(std::size_t size) { return ::operator new(size); }
   static void* operator new(std::size_t size, detail::TParsedTagPool& pool) {
     return pool.Allocate(size);
   }
-  static void operator delete(void* object) noexcept { detail::TParsedTagPool::Release(object); }
-  static void operator delete(void* object, detail::TParsedTagPool&) noexcept {
-    detail::TParsedTagPool::Release(object);
+  static void operator delete(THTMLParsedTag* tag, std::destroying_delete_t) noexcept;
+  // For a constructor that fails.
+  static void operator delete(void* object) noexcept { ::operator delete(object); }
+  static void operator delete(void* object, detail::TParsedTagPool& pool) noexcept {
+    pool.Release(object);
   }
 
   [[nodiscard]] std::string_view GetTagText() const { return {text_, textLength_}; }
@@ -292,6 +293,8 @@ private:
   uint32_t nameOffset_ = 0;
   uint32_t nameLength_ = 0;
   uint32_t leadingLength_ = 0;
+  // The memory is a slot of the parser's pool.
+  bool pooled_ = false;
   mutable std::unique_ptr<detail::TParsedTagOwned> owned_;
 };
 

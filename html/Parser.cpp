@@ -132,6 +132,7 @@ void THTMLParser::CreateParsedTag(std::string_view text, size_t nameStart, size_
                                   size_t leadLength, uint8_t kind, int32_t line, int32_t column,
                                   bool raw) {
   auto* tag = new (tagPool_) THTMLParsedTag(this);
+  tag->pooled_ = true;
   tag->Kind = kind;
   if (kind == 2) {
     tag->SetEndTag(tag);

@@ -155,6 +155,7 @@ private:
 
   // The memory of the tokenizer's tags; outlives them, since the destructor frees every tag
   // before the members go.
+  friend class THTMLParsedTag;
   detail::TParsedTagPool tagPool_{sizeof(THTMLParsedTag)};
   std::string source_;
   std::vector<detail::TAttributeSpan> attributeSpans_;

@@ -97,7 +97,8 @@ void THTMLParsedTagCollection::Move(int32_t curIndex, int32_t newIndex) {
 }
 
 void THTMLParsedTagCollection::Clear() {
-  items_.clear();
+  // The per-type lists are emptied once their phase is over; their memory goes with them.
+  std::vector<THTMLParsedTag*>().swap(items_);
   validBelow_ = 0;
 }
 

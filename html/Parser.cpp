@@ -161,7 +161,7 @@ void THTMLParser::CreateParsedTag(std::string_view text, size_t nameStart, size_
                      uint32_t(attributes.size()));
   tag->UpdateKindFlags();
   attributes.clear();
-  TagTexts.AddView(tag->GetTagText());
+  TagTexts.AddToken(tag->GetTagText());
 }
 
 }  // namespace html

@@ -81,7 +81,7 @@ public:
   THTMLOnParseErrorEvent OnParsingError;
   // The raw text of every tag made from a token, in creation order, and the texts the
   // phases add; nothing reads it.
-  detail::TTagTextList TagTexts;
+  detail::TTagTextList TagTexts{this};
   bool DumpSource;
   std::array<THTMLParsedTagCollection, HTMLTagCount> BeginTags;
   std::array<THTMLParsedTagCollection, HTMLTagCount> EndTags;

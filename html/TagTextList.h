@@ -1,47 +1,55 @@
 // TTagTextList: the raw texts of a parse's tags in the order they were recorded.
 //
-// A text that stays in the parser's source for the whole parse is kept as a view of it; any
-// other text is copied into the list, whose copies never move, so each entry costs a view.
-// Count, Strings, Add and Insert follow a string list's rules (Insert takes 0..Count).
+// The tokenizer records one text per token and the phases add or insert texts of their own.
+// Nothing in a parse reads the list, so it keeps only how many token texts there were and the
+// phases' own texts: the first read cuts the parser's source into tokens again (the same
+// tokens, in the same order) and makes the whole list. Count, Strings, Add and Insert follow a
+// string list's rules (Insert takes 0..Count).
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/rtl/Exceptions.h"
+namespace html {
 
-namespace html::detail {
+class THTMLParser;
+
+namespace detail {
 
 class TTagTextList {
 public:
-  [[nodiscard]] int32_t Count() const { return int32_t(views_.size()); }
-  // Index outside the list: EListError "List index out of bounds (%d)".
-  [[nodiscard]] std::string_view Strings(int32_t index) const {
-    if (index < 0 || index >= Count()) rtl::RaiseListIndexError(index);
-    return views_[size_t(index)];
+  explicit TTagTextList(const THTMLParser* parser) : parser_(parser) {}
+
+  [[nodiscard]] int32_t Count() const {
+    return made_ ? int32_t(texts_.size()) : tokens_ + int32_t(edits_.size());
   }
-  // Records a view; the text must outlive the list's use.
-  void AddView(std::string_view text) { views_.push_back(text); }
-  void Add(std::string text) {
-    copies_.push_back(std::move(text));
-    views_.push_back(copies_.back());
+  // The text at index, valid until the list changes. Index outside the list: EListError
+  // "List index out of bounds (%d)".
+  [[nodiscard]] std::string_view Strings(int32_t index) const;
+  // Records the text of the next token.
+  void AddToken(std::string_view text) {
+    if (made_) texts_.emplace_back(text);
+    else ++tokens_;
   }
-  void Insert(int32_t index, std::string text) {
-    if (index < 0 || index > Count()) rtl::RaiseListIndexError(index);
-    copies_.push_back(std::move(text));
-    views_.insert(views_.begin() + index, std::string_view(copies_.back()));
-  }
-  void Clear() {
-    views_.clear();
-    copies_.clear();
-  }
+  void Add(std::string text) { Insert(Count(), std::move(text)); }
+  void Insert(int32_t index, std::string text);
+  void Clear();
 
 private:
-  std::vector<std::string_view> views_;
-  std::deque<std::string> copies_;
+  struct TEdit {
+    int32_t Index;
+    std::string Text;
+  };
+  void MakeOnce() const;
+
+  const THTMLParser* parser_;
+  int32_t tokens_ = 0;
+  std::vector<TEdit> edits_;
+  mutable bool made_ = false;
+  mutable std::vector<std::string> texts_;
 };
 
-}  // namespace html::detail
+}  // namespace detail
+}  // namespace html

@@ -348,6 +348,27 @@ TEST(Tokenizer, LinesKeepTheSource) {
   EXPECT_EQ(parser.Lines().Count(), 4);
 }
 
+// The tag-text list is made when first read: the token texts (a quote read as a blank
+// included) in creation order, with the texts the phases put in where they put them.
+TEST(Tokenizer, TagTextsOfAParseAreMadeOnFirstRead) {
+  THTMLParser parser("<head><title>t</title></head><div><a href=x\"y>t</div></td><p>q", false,
+                     nullptr);
+  ASSERT_EQ(parser.TagTexts.Count(), 14);
+  const std::vector<std::string> expected = {
+      "<head>", "<title>", "<base>", "t", "</title>", "</head>", "<div>", "<a href=x y>",
+      "<body title=\"a valid parent tag body has been added to solve problem #1\">", "t",
+      "</div>", "</td>", "<p>", "q"};
+  for (int32_t i = 0; i < parser.TagTexts.Count(); ++i)
+    EXPECT_EQ(parser.TagTexts.Strings(i), expected[size_t(i)]) << i;
+  parser.TagTexts.Insert(1, "<x>");
+  parser.TagTexts.Add("<y>");
+  EXPECT_EQ(parser.TagTexts.Count(), 16);
+  EXPECT_EQ(parser.TagTexts.Strings(1), "<x>");
+  EXPECT_EQ(parser.TagTexts.Strings(2), "<title>");
+  EXPECT_EQ(parser.TagTexts.Strings(15), "<y>");
+  EXPECT_THROW((void)parser.TagTexts.Strings(16), rtl::EListError);
+}
+
 TEST(Tokenizer, CorpusPagesTokenize) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::path(TESSEL_CORPUS_DIR) / "pages";

@@ -373,7 +373,7 @@ std::string_view THTMLParsedTag::AttributeValue(std::string_view name) const {
   return {};
 }
 
-void THTMLParsedTag::CopyAttributesTo(rtl::TStrings& list) const {
+void THTMLParsedTag::CopyAttributesTo(rtl::TStringList& list) const {
   if (spanCount_ == 0) {
     if (owned_) {
       list.Assign(&owned_->Attributes);
@@ -385,6 +385,7 @@ void THTMLParsedTag::CopyAttributesTo(rtl::TStrings& list) const {
   list.BeginUpdate();
   try {
     list.Clear();
+    list.SetCapacity(int32_t(spanCount_));
     const detail::TAttributeSpan* spans = Spans();
     for (uint32_t i = 0; i < spanCount_; ++i) list.Add(AttributeLine(spans[i]));
   } catch (...) {

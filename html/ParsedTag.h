@@ -182,8 +182,9 @@ public:
   [[nodiscard]] int32_t AttributeCount() const;
   // The value of the first "name=value" line whose name equals name ignoring case.
   [[nodiscard]] std::string_view AttributeValue(std::string_view name) const;
-  // Replaces the lines of list with the attribute lines, as Assign does.
-  void CopyAttributesTo(rtl::TStrings& list) const;
+  // Replaces the lines of list with the attribute lines, as Assign does; the list takes no
+  // more room than they need.
+  void CopyAttributesTo(rtl::TStringList& list) const;
   // The attributes as a string list, made on first use.
   [[nodiscard]] const rtl::TStringList& Attributes() const;
   void AddAttribute(std::string line);

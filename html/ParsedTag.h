@@ -3,7 +3,10 @@
 // A THTMLParsedTag is a tag, a text run, a comment or a piece of raw script or style content,
 // with its text, name, tag number, kind (1 begin, 2 end, 3 both, 0 no complete tag), source
 // line and column, attributes (one "name=value" or bare "name" line each, values exactly as
-// written), partner links and its place in the tag tree. A tag made with a parser joins the
+// written), partner links and its place in the tag tree. A tag cut from the source by the
+// tokenizer keeps its text, name, leading text and attributes as views of the parser's source
+// (the attribute lines are made when they are first asked for as a list or changed); any
+// other text it is given is its own. A tag made with a parser joins the
 // parser's Tags when it is created and leaves it when it is destroyed; destroying a tag
 // unlinks its partners, leaves its parent and destroys its whole subtree (iteratively, so any
 // depth is safe), except while the parser destroys all its tags at once (Destroying).

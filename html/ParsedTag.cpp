@@ -33,14 +33,14 @@ void THTMLParsedTagCollection::CheckIndex(int32_t index) const {
 void THTMLParsedTagCollection::SetItem(int32_t index, THTMLParsedTag* tag) {
   CheckIndex(index);
   items_[size_t(index)] = tag;
-  if (tracks_ && tag) tag->tagsIndex_ = size_t(index);
+  if (tracks_ && tag) tag->tagsIndex_ = uint32_t(index);
 }
 
 int32_t THTMLParsedTagCollection::Add(THTMLParsedTag* tag) {
   items_.push_back(tag);
   const size_t at = items_.size() - 1;
   if (tracks_ && tag) {
-    tag->tagsIndex_ = at;
+    tag->tagsIndex_ = uint32_t(at);
     if (validBelow_ == at) validBelow_ = at + 1;
   }
   return int32_t(at);
@@ -51,7 +51,7 @@ void THTMLParsedTagCollection::Insert(int32_t index, THTMLParsedTag* tag) {
   items_.insert(items_.begin() + index, tag);
   if (tracks_) {
     Lower(size_t(index));
-    if (tag) tag->tagsIndex_ = size_t(index);
+    if (tag) tag->tagsIndex_ = uint32_t(index);
   }
 }
 
@@ -79,7 +79,7 @@ int32_t THTMLParsedTagCollection::IndexOf(const THTMLParsedTag* tag) const {
   if (at < items_.size() && items_[at] == tag) return int32_t(at);
   if (at >= validBelow_) {
     for (size_t i = validBelow_; i < items_.size(); ++i)
-      if (items_[i]) items_[i]->tagsIndex_ = i;
+      if (items_[i]) items_[i]->tagsIndex_ = uint32_t(i);
     validBelow_ = items_.size();
     at = tag->tagsIndex_;
   }

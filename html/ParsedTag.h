@@ -261,44 +261,42 @@ private:
   THTMLParsedTag* endTag_ = nullptr;
   THTMLParsedTag* prevSibling_ = nullptr;
   THTMLParsedTag* nextSibling_ = nullptr;
-  mutable size_t tagsIndex_ = 0;
+  // Cached positions in the parser's Tags (a list of at most 2^31 tags) and in the parent's
+  // children.
+  mutable uint32_t tagsIndex_ = 0;
+  mutable int32_t childIndex_ = 0;
 
 public:
   // Bookkeeping of the parse phases (stacks, begin lists); the tag never reads it.
   detail::TPhaseLinks PhaseLinks;
   int32_t Line = 0;
   int32_t Column = 0;
-
-private:
-  mutable int32_t childIndex_ = 0;
-
-public:
   int16_t ChainLength = 0;
 
 private:
-  bool subtreeTaken_ = false;
+  bool subtreeTaken_ : 1 = false;
   // The name and the leading text are in owned_ rather than views of the source.
-  bool nameOwned_ = false;
-  THTMLParser* parser_ = nullptr;
-  THTMLParsedTagChildren children_;
+  bool nameOwned_ : 1 = false;
+  bool leadingOwned_ : 1 = false;
+  // The memory is a slot of the parser's pool.
+  bool pooled_ : 1 = false;
 
 public:
   // The first ChainLength entries are meaningful.
   THTMLTagParentChain ParentChain{};
 
 private:
-  bool leadingOwned_ = false;
+  THTMLParser* parser_ = nullptr;
+  THTMLParsedTagChildren children_;
   // The token's attribute spans in the parser; none once the owned list holds them.
   mutable uint32_t spanCount_ = 0;
   uint32_t firstSpan_ = 0;
   // The text: a view into the parser's source for a token, into owned_ otherwise.
   uint32_t textLength_ = 0;
-  const char* text_ = nullptr;
   uint32_t nameOffset_ = 0;
   uint32_t nameLength_ = 0;
   uint32_t leadingLength_ = 0;
-  // The memory is a slot of the parser's pool.
-  bool pooled_ = false;
+  const char* text_ = nullptr;
   mutable std::unique_ptr<detail::TParsedTagOwned> owned_;
 };
 

@@ -104,9 +104,12 @@ void THTMLDocument::Parse() {
 void THTMLDocument::ParseSource() {
   parser_.reset();
   FreeTree();
-  const std::string source = sourceLines_->GetText();
-  if (dumpSource_) WriteDebugCopy(GetDumpFileName(), source);
-  parser_ = std::make_unique<THTMLParser>(source, dumpSource_, this, this);
+  {
+    // The parser keeps its own copy; this one goes before the elements are made.
+    const std::string source = sourceLines_->GetText();
+    if (dumpSource_) WriteDebugCopy(GetDumpFileName(), source);
+    parser_ = std::make_unique<THTMLParser>(source, dumpSource_, this, this);
+  }
   try {
     parser_->OnParsingError = OnParsingError;
     parser_->CreateElements(this);

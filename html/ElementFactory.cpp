@@ -33,7 +33,7 @@ THTMLDocument* DocumentOf(const THTMLParsedTag& tag) {
 
 // The report of a tag whose element could not be made completely.
 bool ReportTagFailure(THTMLParsedTag& tag, const std::string& message) {
-  std::string text = tag.GetTagText();
+  std::string text(tag.GetTagText());
   text.append(":").append(message);
   return Report(DocumentOf(tag), &tag, text, peOther, 0, 0);
 }
@@ -53,6 +53,12 @@ struct TCreationFrame {
   int32_t remaining;
 };
 
+// The list the class choice reads for a parsed tag that is no input (it reads none).
+const rtl::TStringList& NoAttributes() {
+  static const rtl::TStringList list;
+  return list;
+}
+
 // The first steps of one tag's creation: its element and what it copies from its partners.
 // Pushes a frame when the tag has children; nil when no element is made.
 THTMLElement* OpenTag(THTMLParsedTag& tag, THTMLDocument* document, THTMLElement* parentElement,
@@ -61,13 +67,13 @@ THTMLElement* OpenTag(THTMLParsedTag& tag, THTMLDocument* document, THTMLElement
   THTMLElement* target = parentElement ? parentElement : document;
   if (!target) return nullptr;
   if (tag.EffectiveTagType() == ttDocType && document) {
-    document->SetTagStr(tag.GetTagText());
+    document->SetTagStr(std::string(tag.GetTagText()));
     return nullptr;
   }
   THTMLElement* element = target->CreateChildFromTag(tag);
   if (!element) return nullptr;
-  if (THTMLParsedTag* begin = tag.GetBeginTag()) element->LeadingText = begin->LeadingText;
-  if (THTMLParsedTag* end = tag.GetEndTag()) element->CloseLeadingText = end->LeadingText;
+  if (THTMLParsedTag* begin = tag.GetBeginTag()) element->LeadingText = begin->GetLeadingText();
+  if (THTMLParsedTag* end = tag.GetEndTag()) element->CloseLeadingText = end->GetLeadingText();
   if (tag.Children().Count() > 0)
     stack.push_back({&tag, element, tag.Children().First(), tag.Children().Count()});
   return element;
@@ -87,20 +93,17 @@ THTMLElement* THTMLElement::CreateChildFromTag(THTMLParsedTag& tag) {
   THTMLElement* element = nullptr;
   try {
     const THTMLTagType type = tag.EffectiveTagType();
-    THTMLElementCreator creator = ElementClassOf(type, tag.Attributes, true);
+    THTMLElementCreator creator = type == ttInput ? InputElementClass(tag.AttributeValue("type"))
+                                                  : ElementClassOf(type, NoAttributes(), true);
     element = creator(GetOwnerDocument(), ChildNodes.get());
     // An empty list given to a list not yet made would change nothing.
-    if (tag.Attributes.Count() > 0 || element->Attributes.IsMade()) {
-      // Room for exactly the tag's attributes: one allocation, nothing spare.
-      element->Attributes->SetCapacity(tag.Attributes.Count());
-      element->Attributes->Assign(&tag.Attributes);
-    }
+    if (tag.AttributeCount() > 0 || element->Attributes.IsMade()) tag.CopyAttributesTo(*element->Attributes);
     element->TagType = tag.TagType;
-    element->TagName = tag.TagName;
+    element->TagName = tag.GetTagName();
     element->Line = tag.Line;
     element->Column = tag.Column;
-    if (type == ttText) element->SetInnerHTML(tag.GetTagText());
-    else element->SetTagStr(tag.GetTagText());
+    if (type == ttText) element->SetInnerHTML(std::string(tag.GetTagText()));
+    else element->SetTagStr(std::string(tag.GetTagText()));
     element->TagCopied();
   } catch (const rtl::Exception& e) {
     if (Report(GetOwnerDocument(), &tag, e.Message, peException, tag.Line, tag.Column)) throw;

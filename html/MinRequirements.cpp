@@ -32,7 +32,7 @@ void THTMLParser::FixMissingTags() {}
 THTMLParser::THTMLParser(std::string_view source, bool dumpSource, THTMLParserHost* host,
                          TTokenizeOnly)
     : Document(nullptr), Host(host), DumpSource(dumpSource) {
-  Lines.SetText(source);
+  LoadSource(source);
   try {
     RunPhase("inital SGML Parsing", &THTMLParser::Tokenize);
   } catch (...) {

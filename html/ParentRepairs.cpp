@@ -111,7 +111,7 @@ bool THTMLParser::FixInvalidParent() {
     const std::string message =
         rtl::Format("current parent %s is invalid for this tag %s {#%d}",
                     detail::ParentTextForMessage(tag), detail::TagTextForMessage(tag), problem);
-    tag->Attributes.Add(rtl::Format("title=\"%s\"", message));
+    tag->AddAttribute(rtl::Format("title=\"%s\"", message));
     ReportParseProblem(buildIndex_, message, buildParent_, 4099);
     if (!buildTag_) return true;
     THTMLParsedTag* parent = tag->GetParent();

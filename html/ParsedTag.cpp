@@ -38,14 +38,14 @@ void THTMLParsedTagCollection::CheckIndex(int32_t index) const {
 void THTMLParsedTagCollection::SetItem(int32_t index, THTMLParsedTag* tag) {
   CheckIndex(index);
   items_[size_t(index)] = tag;
-  if (tracks_ && tag) tag->tagsIndex_ = size_t(index);
+  if (tracks_ && tag) tag->tagsIndex_ = uint32_t(index);
 }
 
 int32_t THTMLParsedTagCollection::Add(THTMLParsedTag* tag) {
   items_.push_back(tag);
   const size_t at = items_.size() - 1;
   if (tracks_ && tag) {
-    tag->tagsIndex_ = at;
+    tag->tagsIndex_ = uint32_t(at);
     if (validBelow_ == at) validBelow_ = at + 1;
   }
   return int32_t(at);
@@ -56,7 +56,7 @@ void THTMLParsedTagCollection::Insert(int32_t index, THTMLParsedTag* tag) {
   items_.insert(items_.begin() + index, tag);
   if (tracks_) {
     Lower(size_t(index));
-    if (tag) tag->tagsIndex_ = size_t(index);
+    if (tag) tag->tagsIndex_ = uint32_t(index);
   }
 }
 
@@ -99,7 +99,7 @@ int32_t THTMLParsedTagCollection::IndexOf(const THTMLParsedTag* tag) const {
       if (at + d >= n && at < validBelow_ + d) break;
     }
     for (size_t i = validBelow_; i < items_.size(); ++i)
-      if (items_[i]) items_[i]->tagsIndex_ = i;
+      if (items_[i]) items_[i]->tagsIndex_ = uint32_t(i);
     validBelow_ = items_.size();
     at = tag->tagsIndex_;
   }
@@ -117,7 +117,8 @@ void THTMLParsedTagCollection::Move(int32_t curIndex, int32_t newIndex) {
 }
 
 void THTMLParsedTagCollection::Clear() {
-  items_.clear();
+  // The per-type lists are emptied once their phase is over; their memory goes with them.
+  std::vector<THTMLParsedTag*>().swap(items_);
   validBelow_ = 0;
 }
 
@@ -157,7 +158,7 @@ THTMLParsedTag* THTMLParsedTagChildren::GetItem(int32_t index) const {
 }
 
 int32_t THTMLParsedTagChildren::IndexOf(const THTMLParsedTag* tag) const {
-  if (!tag || tag->parent_ != owner_) return -1;
+  if (!tag || !tag->parent_ || &tag->parent_->children_ != this) return -1;
   Rebuild();
   return tag->childIndex_;
 }
@@ -263,6 +264,15 @@ THTMLParsedTag::~THTMLParsedTag() {
   for (size_t i = 1; i < subtree.size(); ++i) delete subtree[i];
 }
 
+void THTMLParsedTag::operator delete(THTMLParsedTag* tag, std::destroying_delete_t) noexcept {
+  detail::TParsedTagPool* pool = tag->pooled_ ? &tag->parser_->tagPool_ : nullptr;
+  tag->~THTMLParsedTag();
+  if (pool)
+    pool->Release(tag);
+  else
+    ::operator delete(tag);
+}
+
 void THTMLParsedTag::Unlink(std::vector<THTMLParsedTag*>& pending) {
   if (endTag_ && endTag_ != this) endTag_->beginTag_ = nullptr;
   if (beginTag_ && beginTag_ != this) beginTag_->endTag_ = nullptr;
@@ -275,22 +285,144 @@ void THTMLParsedTag::Unlink(std::vector<THTMLParsedTag*>& pending) {
 
 void THTMLParsedTag::CacheStartsWithLT() {
   startsWithLT_ = false;
-  for (char c : tagText_) {
+  for (char c : GetTagText()) {
     if (static_cast<unsigned char>(c) <= 32) continue;
     startsWithLT_ = c == '<';
     break;
   }
 }
 
+namespace {
+
+uint32_t CheckedLength(size_t size) {
+  if (size >= detail::TAttributeSpan::kBare) throw rtl::Exception("Text of a parsed tag is too long");
+  return uint32_t(size);
+}
+
+}  // namespace
+
+detail::TParsedTagOwned& THTMLParsedTag::Owned() const {
+  if (!owned_) owned_ = std::make_unique<detail::TParsedTagOwned>();
+  return *owned_;
+}
+
 void THTMLParsedTag::SetText(std::string_view text) {
-  tagText_.assign(text);
-  CacheStartsWithLT();
+  AssignTagText(std::string(text));
   ParseText();
 }
 
 void THTMLParsedTag::AssignTagText(std::string text) {
-  tagText_ = std::move(text);
+  const uint32_t length = CheckedLength(text.size());
+  detail::TParsedTagOwned& owned = Owned();
+  // The name and the leading text of a token view the text that is replaced.
+  if (!nameOwned_) SetTagName(std::string(GetTagName()));
+  if (!leadingOwned_) SetLeadingText(std::string(GetLeadingText()));
+  owned.Text = std::move(text);
+  text_ = owned.Text.data();
+  textLength_ = length;
   CacheStartsWithLT();
+}
+
+void THTMLParsedTag::SetTagName(std::string name) {
+  const uint32_t length = CheckedLength(name.size());
+  detail::TParsedTagOwned& owned = Owned();
+  owned.Name = std::move(name);
+  nameOwned_ = true;
+  nameLength_ = length;
+}
+
+void THTMLParsedTag::SetLeadingText(std::string text) {
+  const uint32_t length = CheckedLength(text.size());
+  detail::TParsedTagOwned& owned = Owned();
+  owned.Leading = std::move(text);
+  leadingOwned_ = true;
+  leadingLength_ = length;
+}
+
+void THTMLParsedTag::SetTokenViews(std::string_view text, uint32_t nameOffset,
+                                   uint32_t nameLength, uint32_t leadingLength,
+                                   uint32_t firstSpan, uint32_t spanCount) {
+  text_ = text.data();
+  textLength_ = uint32_t(text.size());
+  nameOffset_ = nameOffset;
+  nameLength_ = nameLength;
+  leadingLength_ = leadingLength;
+  firstSpan_ = firstSpan;
+  spanCount_ = spanCount;
+  CacheStartsWithLT();
+}
+
+const detail::TAttributeSpan* THTMLParsedTag::Spans() const {
+  return parser_->AttributeSpans().data() + firstSpan_;
+}
+
+std::string THTMLParsedTag::AttributeLine(const detail::TAttributeSpan& span) const {
+  const std::string_view source = parser_->SourceText();
+  const std::string_view name = source.substr(span.NameStart, span.NameLength);
+  if (span.ValueLength == detail::TAttributeSpan::kBare) return std::string(name);
+  const std::string_view value = source.substr(span.ValueStart, span.ValueLength);
+  std::string line;
+  line.reserve(name.size() + 1 + value.size());
+  line.append(name).append(1, '=').append(value);
+  return line;
+}
+
+void THTMLParsedTag::MakeAttributeList() const {
+  if (spanCount_ == 0) return;
+  rtl::TStringList& list = Owned().Attributes;
+  const detail::TAttributeSpan* spans = Spans();
+  list.SetCapacity(list.Count() + int32_t(spanCount_));
+  for (uint32_t i = 0; i < spanCount_; ++i) list.Add(AttributeLine(spans[i]));
+  spanCount_ = 0;
+}
+
+int32_t THTMLParsedTag::AttributeCount() const {
+  return int32_t(spanCount_) + (owned_ ? owned_->Attributes.Count() : 0);
+}
+
+std::string_view THTMLParsedTag::AttributeValue(std::string_view name) const {
+  if (spanCount_ == 0) return owned_ ? owned_->Attributes.Values(name) : std::string_view();
+  const std::string_view source = parser_->SourceText();
+  const detail::TAttributeSpan* spans = Spans();
+  for (uint32_t i = 0; i < spanCount_; ++i) {
+    const detail::TAttributeSpan& span = spans[i];
+    if (span.ValueLength != detail::TAttributeSpan::kBare &&
+        rtl::SameText(source.substr(span.NameStart, span.NameLength), name))
+      return source.substr(span.ValueStart, span.ValueLength);
+  }
+  return {};
+}
+
+void THTMLParsedTag::CopyAttributesTo(rtl::TStringList& list) const {
+  if (spanCount_ == 0) {
+    if (owned_) {
+      list.Assign(&owned_->Attributes);
+    } else {
+      list.Clear();
+    }
+    return;
+  }
+  list.BeginUpdate();
+  try {
+    list.Clear();
+    list.SetCapacity(int32_t(spanCount_));
+    const detail::TAttributeSpan* spans = Spans();
+    for (uint32_t i = 0; i < spanCount_; ++i) list.Add(AttributeLine(spans[i]));
+  } catch (...) {
+    list.EndUpdate();
+    throw;
+  }
+  list.EndUpdate();
+}
+
+const rtl::TStringList& THTMLParsedTag::Attributes() const {
+  MakeAttributeList();
+  return Owned().Attributes;
+}
+
+void THTMLParsedTag::AddAttribute(std::string line) {
+  MakeAttributeList();
+  Owned().Attributes.Add(std::move(line));
 }
 
 void THTMLParsedTag::SetBeginTag(THTMLParsedTag* tag) {
@@ -359,7 +491,8 @@ void THTMLParsedTag::CalcParentChain() {
   path.fill(ttUnknown);
   const THTMLTagType parentType = parent_ ? parent_->EffectiveTagType() : THTMLTagType(ttDocType);
   ChainLength = int16_t(FindParentChain(bestDepth, parentType, path, 0, EffectiveTagType()));
-  ParentChain = path;
+  // A chain is never longer than three; the entries after it are no part of it.
+  for (size_t k = 0; k < MaxParentChainLength; ++k) ParentChain[k] = path[k];
 }
 
 // The tag-text parser: a small state machine over TagText that sets the type, kind, name and
@@ -379,7 +512,7 @@ void THTMLParsedTag::ParseText() {
       kind = 1;
       SetBeginTag(this);
     }
-    if (type == ttInput && detail::IsHiddenTypeValue(Attributes.Values("type"))) type = ttHiddenInput;
+    if (type == ttInput && detail::IsHiddenTypeValue(AttributeValue("type"))) type = ttHiddenInput;
   };
   auto endMark = [&] {
     state = 0;
@@ -393,10 +526,10 @@ void THTMLParsedTag::ParseText() {
     tagName = name;
   };
   auto addBare = [&](char c) {
-    if ((c == '/' || c == '>') && !attrName.empty()) Attributes.Add(attrName);
+    if ((c == '/' || c == '>') && !attrName.empty()) AddAttribute(attrName);
   };
   auto startAttr = [&] {
-    if (!attrName.empty()) Attributes.Add(attrName);
+    if (!attrName.empty()) AddAttribute(attrName);
     attrName.clear();
     quote = kNone;
     state = 4;
@@ -410,14 +543,14 @@ void THTMLParsedTag::ParseText() {
     std::string line;
     line.reserve(attrName.size() + 1 + value.size());
     line.append(attrName).append(1, '=').append(value);
-    Attributes.Add(std::move(line));
+    AddAttribute(std::move(line));
     quote = kNone;
     attrName.clear();
     value.clear();
     state = 5;
   };
 
-  const std::string& text = tagText_;
+  const std::string_view text = GetTagText();
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const bool isQuote = c == '"' || c == '\'';
@@ -536,7 +669,7 @@ void THTMLParsedTag::ParseText() {
   if (!outside.empty() && type == ttUnknown) type = ttText;
   Kind = kind;
   TagType = type;
-  TagName = std::move(tagName);
+  SetTagName(std::move(tagName));
   UpdateKindFlags();
 }
 

@@ -3,7 +3,10 @@
 // A THTMLParsedTag is a tag, a text run, a comment or a piece of raw script or style content,
 // with its text, name, tag number, kind (1 begin, 2 end, 3 both, 0 no complete tag), source
 // line and column, attributes (one "name=value" or bare "name" line each, values exactly as
-// written), partner links and its place in the tag tree. A tag made with a parser joins the
+// written), partner links and its place in the tag tree. A tag cut from the source by the
+// tokenizer keeps its text, name, leading text and attributes as views of the parser's source
+// (the attribute lines are made when they are first asked for as a list or changed); any
+// other text it is given is its own. A tag made with a parser joins the
 // parser's Tags when it is created and leaves it when it is destroyed; destroying a tag
 // unlinks its partners, leaves its parent and destroys its whole subtree (iteratively, so any
 // depth is safe), except while the parser destroys all its tags at once (Destroying).
@@ -21,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +43,30 @@ class THTMLParsedTag;
 
 inline constexpr size_t ParentChainSize = 33;
 using THTMLParentChain = std::array<THTMLTagType, ParentChainSize>;
+// A found chain is at most three types long; a tag keeps just those entries.
+inline constexpr size_t MaxParentChainLength = 3;
+using THTMLTagParentChain = std::array<THTMLTagType, MaxParentChainLength>;
+
+namespace detail {
+// One attribute of a token: its name and value as offsets into the parser's source text.
+struct TAttributeSpan {
+  static constexpr uint32_t kBare = 0xFFFFFFFFu;
+  uint32_t NameStart;
+  uint32_t NameLength;
+  uint32_t ValueStart;
+  // kBare for an attribute without a value.
+  uint32_t ValueLength;
+};
+// What a tag keeps of its own when its text, name or leading text is no view into the
+// parser's source (tags made by the phases or without a parser), and the attribute list once
+// it is changed or asked for as a list.
+struct TParsedTagOwned {
+  std::string Text;
+  std::string Name;
+  std::string Leading;
+  rtl::TStringList Attributes;
+};
+}  // namespace detail
 
 class THTMLParsedTagCollection : public rtl::TObject {
 public:
@@ -80,7 +108,7 @@ private:
 
 class THTMLParsedTagChildren {
 public:
-  explicit THTMLParsedTagChildren(THTMLParsedTag* owner) : owner_(owner) {}
+  THTMLParsedTagChildren() = default;
   THTMLParsedTagChildren(const THTMLParsedTagChildren&) = delete;
   THTMLParsedTagChildren& operator=(const THTMLParsedTagChildren&) = delete;
 
@@ -103,7 +131,6 @@ private:
   void DetachAll(std::vector<THTMLParsedTag*>& out);
   void Rebuild() const;
 
-  THTMLParsedTag* owner_;
   THTMLParsedTag* first_ = nullptr;
   THTMLParsedTag* last_ = nullptr;
   int32_t count_ = 0;
@@ -122,24 +149,48 @@ public:
   ~THTMLParsedTag() override;
   const char* ClassName() const override { return "THTMLParsedTag"; }
 
-  // A tag lives in its parser's pool (new (pool) THTMLParsedTag(...)) or on the general heap
-  // (plain new); delete gives its memory back to where it came from.
-  static void* operator new(std::size_t size) {
-    return detail::TParsedTagPool::AllocateUnpooled(size);
-  }
+  // A tag lives in its parser's pool (the tokenizer's tags) or on the general heap (plain
+  // new); delete gives its memory back to where it came from.
+  static void* operator new(std::size_t size) { return ::operator new(size); }
   static void* operator new(std::size_t size, detail::TParsedTagPool& pool) {
     return pool.Allocate(size);
   }
-  static void operator delete(void* object) noexcept { detail::TParsedTagPool::Release(object); }
-  static void operator delete(void* object, detail::TParsedTagPool&) noexcept {
-    detail::TParsedTagPool::Release(object);
+  static void operator delete(THTMLParsedTag* tag, std::destroying_delete_t) noexcept;
+  // For a constructor that fails.
+  static void operator delete(void* object) noexcept { ::operator delete(object); }
+  static void operator delete(void* object, detail::TParsedTagPool& pool) noexcept {
+    pool.Release(object);
   }
 
-  [[nodiscard]] const std::string& GetTagText() const { return tagText_; }
+  [[nodiscard]] std::string_view GetTagText() const { return {text_, textLength_}; }
   // TagText := text, then the tag-text parser runs over it.
   void SetText(std::string_view text);
   // TagText := text without parsing it (the tokenizer sets every field itself).
   void AssignTagText(std::string text);
+  // The tag name as written ("!--" for a comment); empty for a text run and raw content.
+  [[nodiscard]] std::string_view GetTagName() const {
+    if (nameOwned_) return owned_->Name;
+    return {text_ + nameOffset_, nameLength_};
+  }
+  void SetTagName(std::string name);
+  // The source text between the previous token and this one that is no token of its own.
+  [[nodiscard]] std::string_view GetLeadingText() const {
+    if (leadingOwned_) return owned_->Leading;
+    return {text_ - leadingLength_, leadingLength_};
+  }
+  void SetLeadingText(std::string text);
+
+  // The attributes, one "name=value" or bare "name" line each. A token's attributes stay
+  // spans of the parser's source until they are changed or asked for as a list.
+  [[nodiscard]] int32_t AttributeCount() const;
+  // The value of the first "name=value" line whose name equals name ignoring case.
+  [[nodiscard]] std::string_view AttributeValue(std::string_view name) const;
+  // Replaces the lines of list with the attribute lines, as Assign does; the list takes no
+  // more room than they need.
+  void CopyAttributesTo(rtl::TStringList& list) const;
+  // The attributes as a string list, made on first use.
+  [[nodiscard]] const rtl::TStringList& Attributes() const;
+  void AddAttribute(std::string line);
 
   [[nodiscard]] THTMLParser* GetParser() const { return parser_; }
   [[nodiscard]] THTMLParsedTag* GetBeginTag() const { return beginTag_; }
@@ -189,6 +240,16 @@ private:
   // SetParent for a parent other than the present one (the tag itself counts as none).
   void ChangeParent(THTMLParsedTag* parent);
   void CacheStartsWithLT();
+  // Views of a token in the parser's source: its text, the name at nameOffset in the text,
+  // the leading text that ends where the text begins, and its attribute spans.
+  friend class THTMLParser;
+  void SetTokenViews(std::string_view text, uint32_t nameOffset, uint32_t nameLength,
+                     uint32_t leadingLength, uint32_t firstSpan, uint32_t spanCount);
+  [[nodiscard]] detail::TParsedTagOwned& Owned() const;
+  // Turns attribute spans into lines of the owned list.
+  void MakeAttributeList() const;
+  [[nodiscard]] std::string AttributeLine(const detail::TAttributeSpan& span) const;
+  [[nodiscard]] const detail::TAttributeSpan* Spans() const;
   // Leaves Tags, partners and parent; hands back the children, which are detached.
   void Unlink(std::vector<THTMLParsedTag*>& pending);
 
@@ -210,7 +271,10 @@ private:
   THTMLParsedTag* endTag_ = nullptr;
   THTMLParsedTag* prevSibling_ = nullptr;
   THTMLParsedTag* nextSibling_ = nullptr;
-  mutable size_t tagsIndex_ = 0;
+  // Cached positions in the parser's Tags (a list of at most 2^31 tags) and in the parent's
+  // children.
+  mutable uint32_t tagsIndex_ = 0;
+  mutable int32_t childIndex_ = 0;
 
 public:
   // Bookkeeping of the parse phases (stacks, begin lists); the tag never reads it.
@@ -220,19 +284,30 @@ public:
   int16_t ChainLength = 0;
 
 private:
-  bool subtreeTaken_ = false;
-  mutable int32_t childIndex_ = 0;
-  THTMLParser* parser_ = nullptr;
-  THTMLParsedTagChildren children_{this};
+  bool subtreeTaken_ : 1 = false;
+  // The name and the leading text are in owned_ rather than views of the source.
+  bool nameOwned_ : 1 = false;
+  bool leadingOwned_ : 1 = false;
+  // The memory is a slot of the parser's pool.
+  bool pooled_ : 1 = false;
 
 public:
-  std::string TagName;
-  rtl::TStringList Attributes;
-  THTMLParentChain ParentChain{};
-  std::string LeadingText;
+  // The first ChainLength entries are meaningful.
+  THTMLTagParentChain ParentChain{};
 
 private:
-  std::string tagText_;
+  THTMLParser* parser_ = nullptr;
+  THTMLParsedTagChildren children_;
+  // The token's attribute spans in the parser; none once the owned list holds them.
+  mutable uint32_t spanCount_ = 0;
+  uint32_t firstSpan_ = 0;
+  // The text: a view into the parser's source for a token, into owned_ otherwise.
+  uint32_t textLength_ = 0;
+  uint32_t nameOffset_ = 0;
+  uint32_t nameLength_ = 0;
+  uint32_t leadingLength_ = 0;
+  const char* text_ = nullptr;
+  mutable std::unique_ptr<detail::TParsedTagOwned> owned_;
 };
 
 inline bool THTMLParsedTag::IsTag() const {

@@ -33,15 +33,11 @@ void MarkUsed(void* memory, size_t size) {
 #endif
 }
 
-TParsedTagPool*& HeaderOf(void* object) {
-  return *reinterpret_cast<TParsedTagPool**>(static_cast<std::byte*>(object) -
-                                              TParsedTagPool::kHeaderSize);
-}
-
 }  // namespace
 
 TParsedTagPool::TParsedTagPool(size_t objectSize)
-    : slotSize_((kHeaderSize + objectSize + kHeaderSize - 1) / kHeaderSize * kHeaderSize) {}
+    : slotSize_((objectSize < sizeof(TFreeSlot) ? sizeof(TFreeSlot) : objectSize + kSlotAlignment - 1) /
+                kSlotAlignment * kSlotAlignment) {}
 
 TParsedTagPool::~TParsedTagPool() {
   for (TBlock& block : blocks_) MarkUsed(block.memory.get(), block.size);
@@ -60,7 +56,7 @@ void TParsedTagPool::Grow() {
 }
 
 void* TParsedTagPool::Allocate(size_t size) {
-  if (size + kHeaderSize > slotSize_) return AllocateUnpooled(size);
+  if (size > slotSize_) throw std::bad_alloc();
   std::byte* slot;
   if (free_) {
     slot = reinterpret_cast<std::byte*>(free_);
@@ -72,32 +68,16 @@ void* TParsedTagPool::Allocate(size_t size) {
     cursor_ += slotSize_;
     MarkUsed(slot, slotSize_);
   }
-  void* object = slot + kHeaderSize;
-  HeaderOf(object) = this;
-  return object;
-}
-
-void* TParsedTagPool::AllocateUnpooled(size_t size) {
-  auto* block = static_cast<std::byte*>(std::malloc(kHeaderSize + size));
-  if (!block) throw std::bad_alloc();
-  void* object = block + kHeaderSize;
-  HeaderOf(object) = nullptr;
-  return object;
+  return slot;
 }
 
 void TParsedTagPool::Release(void* object) noexcept {
   if (!object) return;
-  TParsedTagPool* pool = HeaderOf(object);
-  std::byte* slot = static_cast<std::byte*>(object) - kHeaderSize;
-  if (!pool) {
-    std::free(slot);
-    return;
-  }
-  auto* freed = reinterpret_cast<TFreeSlot*>(slot);
-  freed->next = pool->free_;
-  pool->free_ = freed;
+  auto* freed = static_cast<TFreeSlot*>(object);
+  freed->next = free_;
+  free_ = freed;
   // The link to the next free slot stays readable; the rest of the slot does not.
-  MarkUnused(slot + sizeof(TFreeSlot), pool->slotSize_ - sizeof(TFreeSlot));
+  MarkUnused(static_cast<std::byte*>(object) + sizeof(TFreeSlot), slotSize_ - sizeof(TFreeSlot));
 }
 
 }  // namespace html::detail

@@ -3,10 +3,10 @@
 // A parse makes one parsed tag per token, and the phases destroy tags one at a time while
 // the parse runs. The pool hands out fixed-size slots from large blocks and keeps freed slots
 // on a free list for the next tag, so that a page of 100,000 tags costs a few dozen heap
-// calls instead of 200,000. Every slot starts with a header that names its pool; a block
-// taken from the general heap names none. The pool frees its blocks when it is destroyed:
-// every tag made in it must have been destroyed by then (the parser destroys all its tags
-// first). Used by one parser on one thread.
+// calls instead of 200,000. A slot holds the object alone: whoever frees one knows it came
+// from this pool. The pool frees its blocks when it is destroyed: every tag made in it must
+// have been destroyed by then (the parser destroys all its tags first). Used by one parser on
+// one thread.
 #pragma once
 
 #include <cstddef>
@@ -17,21 +17,19 @@ namespace html::detail {
 
 class TParsedTagPool {
 public:
-  // Room in front of every object for the header; keeps the object's alignment.
-  static constexpr size_t kHeaderSize = alignof(std::max_align_t);
+  // Slots keep the alignment of any object that has at most this alignment.
+  static constexpr size_t kSlotAlignment = alignof(void*);
 
   explicit TParsedTagPool(size_t objectSize);
   TParsedTagPool(const TParsedTagPool&) = delete;
   TParsedTagPool& operator=(const TParsedTagPool&) = delete;
   ~TParsedTagPool();
 
-  // Memory for one object of at most the pool's object size (larger ones come from the
-  // general heap); raises std::bad_alloc when none is left.
+  // Memory for one object of at most the pool's object size; raises std::bad_alloc when none
+  // is left or the object is larger.
   [[nodiscard]] void* Allocate(size_t size);
-  // Memory for one object from the general heap, with a header that names no pool.
-  [[nodiscard]] static void* AllocateUnpooled(size_t size);
-  // Gives the memory of Allocate or AllocateUnpooled back to where it came from.
-  static void Release(void* object) noexcept;
+  // Gives the memory of Allocate back to the pool.
+  void Release(void* object) noexcept;
 
 private:
   struct TFreeSlot {

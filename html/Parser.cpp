@@ -42,12 +42,13 @@ int64_t ElapsedMilliseconds(double start, double end) {
 
 namespace {
 
-// The value of the first "type=" line, found without regard to case.
-std::string_view TypeValue(const std::vector<std::string>& attributes) {
-  for (const std::string& line : attributes) {
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos && rtl::SameText(std::string_view(line).substr(0, eq), "type"))
-      return std::string_view(line).substr(eq + 1);
+// The value of the first "type=" attribute, found without regard to case.
+std::string_view TypeValue(std::string_view text,
+                           const std::vector<detail::TAttributeSpan>& attributes) {
+  for (const detail::TAttributeSpan& a : attributes) {
+    if (a.ValueLength != detail::TAttributeSpan::kBare &&
+        rtl::SameText(text.substr(a.NameStart, a.NameLength), "type"))
+      return text.substr(a.ValueStart, a.ValueLength);
   }
   return {};
 }
@@ -57,7 +58,7 @@ std::string_view TypeValue(const std::vector<std::string>& attributes) {
 THTMLParser::THTMLParser(std::string_view source, bool dumpSource, THTMLDocument* document,
                          THTMLParserHost* host)
     : Document(document), Host(host), DumpSource(dumpSource) {
-  Lines.SetText(source);
+  LoadSource(source);
   try {
     RunPhase("inital SGML Parsing", &THTMLParser::Tokenize);
     RunPhase("SGML Tag Prop Calc", &THTMLParser::CalcTagProperties);
@@ -81,8 +82,29 @@ void THTMLParser::DestroyTags() noexcept {
   // once afterwards.
   for (int32_t i = 0; i < Tags.Count(); ++i) delete Tags.GetItem(i);
   Tags.Clear();
-  Lines.Clear();
+  lines_.reset();
   TagTexts.Clear();
+}
+
+void THTMLParser::LoadSource(std::string_view source) {
+  size_t size = 0;
+  rtl::detail::ForEachLine(source, [&](std::string_view line) { size += line.size() + 2; });
+  // Tokens keep 32-bit offsets into this text.
+  if (size >= detail::TAttributeSpan::kBare)
+    throw rtl::Exception("The HTML source is too long to parse");
+  source_.reserve(size);
+  rtl::detail::ForEachLine(source, [&](std::string_view line) { source_.append(line).append("\r\n"); });
+}
+
+const rtl::TStringList& THTMLParser::Lines() const {
+  if (!lines_) {
+    std::string text = source_;
+    for (const auto& [at, quote] : blankedQuotes_) text[at] = quote;
+    auto lines = std::make_unique<rtl::TStringList>();
+    lines->SetText(text);
+    lines_ = std::move(lines);
+  }
+  return *lines_;
 }
 
 void THTMLParser::RunPhase(std::string_view name, TPhase phase) {
@@ -105,11 +127,12 @@ void THTMLParser::ReportTime(std::string_view phaseName) {
 }
 
 void THTMLParser::CreateParsedTag(std::string_view text, size_t nameStart, size_t tagStart,
-                                  std::vector<std::string>& attributes, size_t nameLength,
-                                  size_t tokenLength, size_t segmentStart, size_t leadLength,
-                                  uint8_t kind, int32_t line, int32_t column, bool raw) {
+                                  std::vector<detail::TAttributeSpan>& attributes,
+                                  size_t nameLength, size_t tokenLength, [[maybe_unused]] size_t segmentStart,
+                                  size_t leadLength, uint8_t kind, int32_t line, int32_t column,
+                                  bool raw) {
   auto* tag = new (tagPool_) THTMLParsedTag(this);
-  if (leadLength > 0) tag->LeadingText.assign(text.substr(segmentStart, leadLength));
+  tag->pooled_ = true;
   tag->Kind = kind;
   if (kind == 2) {
     tag->SetEndTag(tag);
@@ -119,23 +142,26 @@ void THTMLParser::CreateParsedTag(std::string_view text, size_t nameStart, size_
     tag->SetBeginTag(tag);
     tag->SetEndTag(tag);
   }
+  const std::string_view name = text.substr(nameStart, nameLength);
   THTMLTagType type;
   if (nameLength > 0) {
-    tag->TagName.assign(text.substr(nameStart, nameLength));
-    type = TagIndexOf(tag->TagName);
+    type = TagIndexOf(name);
   } else {
     type = raw ? THTMLTagType(ttComment) : THTMLTagType(ttText);
   }
-  if (type == ttInput && detail::IsHiddenTypeValue(TypeValue(attributes))) type = ttHiddenInput;
+  if (type == ttInput && detail::IsHiddenTypeValue(TypeValue(text, attributes))) type = ttHiddenInput;
   tag->Line = line;
   tag->Column = column;
   tag->TagType = type;
-  if (tokenLength > 0) tag->AssignTagText(std::string(text.substr(tagStart, tokenLength)));
+  const uint32_t firstSpan = uint32_t(attributeSpans_.size());
+  attributeSpans_.insert(attributeSpans_.end(), attributes.begin(), attributes.end());
+  // The leading text ends where the token begins.
+  tag->SetTokenViews(text.substr(tagStart, tokenLength), uint32_t(nameStart - tagStart),
+                     uint32_t(nameLength), uint32_t(leadLength), firstSpan,
+                     uint32_t(attributes.size()));
   tag->UpdateKindFlags();
-  tag->Attributes.SetCapacity(int32_t(attributes.size()));
-  for (std::string& a : attributes) tag->Attributes.Add(std::move(a));
   attributes.clear();
-  TagTexts.Add(tag->GetTagText());
+  TagTexts.AddToken(tag->GetTagText());
 }
 
 }  // namespace html

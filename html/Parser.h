@@ -1,8 +1,8 @@
 // THTMLParser: one parse of one HTML source text into a tree of parsed tags.
 //
-// The constructor loads the source into Lines (split at CR LF, lone CR and lone LF; a NUL
-// ends the source) and runs the parse phases in order, each timed and reported to the host;
-// the first phase is the tokenizer, which cuts the joined text of Lines into tokens (tags,
+// The constructor keeps the source as its lines (split at CR LF, lone CR and lone LF; a NUL
+// ends the source) joined by CR LF, and runs the parse phases in order, each timed and
+// reported to the host; the first phase is the tokenizer, which cuts that text into tokens (tags,
 // text runs, comments, raw script or style content) and appends one parsed tag per token to
 // Tags, in document order. An exception from a phase leaves the constructor after every
 // parsed tag made so far has been freed.
@@ -23,6 +23,7 @@
 #include "html/ParsedTag.h"
 #include "html/ParserHost.h"
 #include "html/PhaseLists.h"
+#include "html/TagTextList.h"
 #include "html/Tags.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/StringList.h"
@@ -44,14 +45,24 @@ public:
   ~THTMLParser() override;
   const char* ClassName() const override { return "THTMLParser"; }
 
-  // The tokenizer phase: reads the text of Lines and appends one parsed tag per token.
+  // The tokenizer phase: reads the joined lines and appends one parsed tag per token.
   void Tokenize();
   // Makes the parsed tag of one token of text (offsets into text); called by the tokenizer.
   // The attribute lines are moved into the tag and the list is left empty.
+  // The attribute spans are taken over and the list is left empty.
   void CreateParsedTag(std::string_view text, size_t nameStart, size_t tagStart,
-                       std::vector<std::string>& attributes, size_t nameLength,
+                       std::vector<detail::TAttributeSpan>& attributes, size_t nameLength,
                        size_t tokenLength, size_t segmentStart, size_t leadLength, uint8_t kind,
                        int32_t line, int32_t column, bool raw);
+
+  // The source text split into lines, made on first read.
+  [[nodiscard]] const rtl::TStringList& Lines() const;
+  // The tokenizer's working text (the joined lines, each ending in CR LF, with the quotes it
+  // turned into blanks), which the tokens' texts, names, leading texts and attributes view.
+  [[nodiscard]] std::string_view SourceText() const { return source_; }
+  [[nodiscard]] const std::vector<detail::TAttributeSpan>& AttributeSpans() const {
+    return attributeSpans_;
+  }
 
   // Stores the time of day in PhaseStart.
   void StartTimer();
@@ -68,8 +79,9 @@ public:
   THTMLParsedTag* Root = nullptr;
   THTMLParsedTagCollection Tags{true};
   THTMLOnParseErrorEvent OnParsingError;
-  rtl::TStringList Lines;
-  rtl::TStringList TagTexts;
+  // The raw text of every tag made from a token, in creation order, and the texts the
+  // phases add; nothing reads it.
+  detail::TTagTextList TagTexts{this};
   bool DumpSource;
   std::array<THTMLParsedTagCollection, HTMLTagCount> BeginTags;
   std::array<THTMLParsedTagCollection, HTMLTagCount> EndTags;
@@ -82,6 +94,8 @@ private:
   using TPhase = void (THTMLParser::*)();
   void RunPhase(std::string_view name, TPhase phase);
   void DestroyTags() noexcept;
+  // Source := the joined lines of source; the first step of every constructor.
+  void LoadSource(std::string_view source);
 
   // Parse phases after the tokenizer.
 public:
@@ -147,7 +161,13 @@ private:
 
   // The memory of the tokenizer's tags; outlives them, since the destructor frees every tag
   // before the members go.
+  friend class THTMLParsedTag;
   detail::TParsedTagPool tagPool_{sizeof(THTMLParsedTag)};
+  std::string source_;
+  std::vector<detail::TAttributeSpan> attributeSpans_;
+  // Where the tokenizer turned a quote into a blank, and the quote.
+  std::vector<std::pair<size_t, char>> blankedQuotes_;
+  mutable std::unique_ptr<rtl::TStringList> lines_;
 
   detail::TTagStack matchStack_{&detail::TPhaseLinks::MatchStackCount};
   THTMLParsedTag* matchParent_ = nullptr;

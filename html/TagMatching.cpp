@@ -291,7 +291,7 @@ void THTMLParser::MatchTags() {
         } else if (!StructureTags.Contains(type)) {
           bool cancel = false;
           if (Host)
-            Host->ReportParseProblem(tag, std::string(kNoBeginTag).append(tag->TagName), 0,
+            Host->ReportParseProblem(tag, std::string(kNoBeginTag).append(tag->GetTagName()), 0,
                                      tag->Line, tag->Column, cancel);
           MatchPop(tag);
           delete tag;

@@ -1,9 +1,9 @@
 // The tokenizer phase of THTMLParser.
 //
-// One pass over one working copy of the joined source text. The tokenizer keeps offsets and
-// lengths into that copy (all size_t, so long scripts, long attribute values, long lines and
-// long runs of blanks are handled exactly like short ones) and copies text only when a token,
-// an attribute name or a value is complete. Lookahead past the end of the text sees no
+// One pass over the parser's joined source text, which the parsed tags then view. The
+// tokenizer keeps offsets and lengths into it (all size_t, so long scripts, long attribute
+// values, long lines and long runs of blanks are handled exactly like short ones) and copies
+// no text: a token's text, name, leading text and attributes are spans of the source. Lookahead past the end of the text sees no
 // character. Runs that cannot change the state (text between tags, comment bodies, raw script
 // and style content) are skipped in bulk.
 #include <string>
@@ -42,7 +42,8 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
 // 12 right after a script or style tag; 13 raw script or style content.
 class TTokenizer {
 public:
-  TTokenizer(THTMLParser& parser, std::string text) : parser_(parser), text_(std::move(text)) {
+  TTokenizer(THTMLParser& parser, std::string& text, std::vector<std::pair<size_t, char>>& blanked)
+      : parser_(parser), text_(text), blanked_(blanked) {
     attrs_.reserve(16);
   }
 
@@ -96,17 +97,21 @@ private:
     kind_ = 2;
     state_ = 3;
   }
+  void AddBare() {
+    attrs_.push_back({uint32_t(TagStart() + attrNameOff_), uint32_t(attrNameLen_), 0,
+                      detail::TAttributeSpan::kBare});
+  }
   void AttrNameEnd(uint8_t cls) {
     attrNameLen_ = pos_ - (TagStart() + attrNameOff_);
     if ((cls == kBlank || cls == kSlash || cls == kGT) && attrNameLen_ > 0) {
-      attrs_.emplace_back(Span(attrNameOff_, attrNameLen_));
+      AddBare();
       attrNameLen_ = 0;
       valueOff_ = 0;
       quote_ = kNoQuote;
     }
   }
   void AttrStart() {
-    if (attrNameLen_ > 0) attrs_.emplace_back(Span(attrNameOff_, attrNameLen_));
+    if (attrNameLen_ > 0) AddBare();
     attrNameOff_ = pos_ - TagStart();
     attrNameLen_ = 0;
     valueOff_ = 0;
@@ -122,12 +127,8 @@ private:
   void ValueEnd(char c) {
     if (valueOff_ > 0) {
       valueLen_ = pos_ - (TagStart() + valueOff_) + (static_cast<unsigned char>(c) == quote_ ? 1 : 0);
-      const std::string_view name = Span(attrNameOff_, attrNameLen_);
-      const std::string_view value = Span(valueOff_, valueLen_);
-      std::string line;
-      line.reserve(name.size() + 1 + value.size());
-      line.append(name).append(1, '=').append(value);
-      attrs_.push_back(std::move(line));
+      attrs_.push_back({uint32_t(TagStart() + attrNameOff_), uint32_t(attrNameLen_),
+                        uint32_t(TagStart() + valueOff_), uint32_t(valueLen_)});
     }
     quote_ = kNoQuote;
     attrNameLen_ = 0;
@@ -166,7 +167,9 @@ private:
   }
 
   THTMLParser& parser_;
-  std::string text_;
+  // The parser's source, which the tokens view; a quote turned into a blank is recorded.
+  std::string& text_;
+  std::vector<std::pair<size_t, char>>& blanked_;
   size_t pos_ = 0;
   size_t segStart_ = 0;
   size_t leadLen_ = 0;
@@ -181,7 +184,7 @@ private:
   uint8_t kind_ = 0;
   int quote_ = kNoQuote;
   std::string rawName_;
-  std::vector<std::string> attrs_;
+  std::vector<detail::TAttributeSpan> attrs_;
   int32_t line_ = 1;
   int32_t column_ = 1;
 };
@@ -274,8 +277,10 @@ void TTokenizer::Run() {
         switch (state_) {
           case 1: case 4: state_ = 6; break;
           case 6:
-            if (quote_ == kNoQuote)
+            if (quote_ == kNoQuote) {
+              blanked_.emplace_back(pos_, c);
               text_[pos_] = ' ';
+            }
             else if (static_cast<unsigned char>(c) == quote_)
               ValueEnd(c);
             break;
@@ -369,8 +374,9 @@ void TTokenizer::Run() {
 }  // namespace
 
 void THTMLParser::Tokenize() {
-  TTokenizer tokenizer(*this, Lines.GetText());
+  TTokenizer tokenizer(*this, source_, blankedQuotes_);
   tokenizer.Run();
+  attributeSpans_.shrink_to_fit();
 }
 
 }  // namespace html

@@ -177,12 +177,12 @@ bool THTMLParser::FixMissingEndTag() {
     if (at == -1) at = FindClosePosition(current, tag);
     if (at == -1 || tag->GetIndex() >= at)
       throw rtl::Exception("Unable to calculate a position to close current block tag " +
-                           tag->GetTagText());
+                           std::string(tag->GetTagText()));
     const THTMLParsedTag* lineOf = current->HasEndTag() ? current->GetEndTag() : current;
     auto* end = new THTMLParsedTag(this, endText, lineOf->Line, 0);
     end->SetBeginTag(tag);
     end->MoveTo(at);
-    end->LeadingText = "<!-- " + message + " -->";
+    end->SetLeadingText("<!-- " + message + " -->");
     ReportParseProblem(at + 1,
                        rtl::Format("required end tag %s has been placed to solve problem #%d ",
                                    detail::TagTextForMessage(end), problem),
@@ -199,7 +199,7 @@ bool THTMLParser::FixMissingEndTag() {
   auto* end = new THTMLParsedTag(this, endText, Tags.Count() - 1, 0);
   end->MoveTo(at);
   end->SetBeginTag(tag);
-  end->LeadingText = "\r\n\r\n\r\n";
+  end->SetLeadingText("\r\n\r\n\r\n");
   ReportParseProblem(at,
                      rtl::Format(" required end tag %s has been placed to solve problem #%d",
                                  detail::TagTextForMessage(end), problem),
@@ -229,7 +229,7 @@ bool THTMLParser::FixMissingBeginTag() {
         current->Column + int32_t(current->GetTagText().size()));
     begin->MoveTo(at);
     begin->SetParent(current);
-    begin->LeadingText = "<!-- test -->";
+    begin->SetLeadingText("<!-- test -->");
     tag->SetBeginTag(begin);
     ReportParseProblem(begin->GetIndex(),
                        rtl::Format("required begin tag %s has been placed to solve problem #%d ",

@@ -57,11 +57,11 @@ TEST(ElementFactoryTest, ClassAndFieldsFromParsedTag) {
     EXPECT_STREQ(e->ClassName(), row.className);
     EXPECT_EQ(e->GetParentNode(), parent);
     EXPECT_EQ(e->TagType, tag->TagType);
-    EXPECT_EQ(e->TagName, tag->TagName);
+    EXPECT_EQ(e->TagName, tag->GetTagName());
     EXPECT_EQ(e->GetTagStr(), row.source);
     EXPECT_EQ(e->Line, 7);
     EXPECT_EQ(e->Column, 3);
-    EXPECT_TRUE(e->Attributes->Equals(tag->Attributes));
+    EXPECT_TRUE(e->Attributes->Equals(tag->Attributes()));
   }
   EXPECT_EQ(parent->GetChild(7)->GetTagName(), "blink");
 }
@@ -99,7 +99,7 @@ TEST(ElementFactoryTest, CreateElementBuildsSubtreeSkippingEndTags) {
             "  THTMLPlainText \"one\"\n"
             " THTMLBreak\n"
             " THTMLComment\n");
-  EXPECT_EQ(div->CloseLeadingText, parser->Tags.GetItem(6)->LeadingText);
+  EXPECT_EQ(div->CloseLeadingText, parser->Tags.GetItem(6)->GetLeadingText());
   EXPECT_EQ(div->GetChild(0)->LeadingText, "\r\n ");
   // End tags make nothing, at the top level too.
   EXPECT_EQ(CreateElement(*parser->Tags.GetItem(6), doc.get(), doc.get()), nullptr);

@@ -41,7 +41,7 @@ struct TReportLog {
         Lines.push_back("time " + msg.substr(0, at));
         return;
       }
-      Lines.push_back(std::to_string(code) + " " + (sender ? sender->GetTagText() : std::string("-")) + " " +
+      Lines.push_back(std::to_string(code) + " " + (sender ? std::string(sender->GetTagText()) : std::string("-")) + " " +
                       std::to_string(line) + ":" + std::to_string(column) + " " + msg);
       if (Fail) Fail(msg);
       if (Cancel) cancel = Cancel(msg);

@@ -54,7 +54,7 @@ inline std::string TraceTags(const THTMLParser& parser) {
   std::string out;
   for (int32_t i = 0; i < parser.Tags.Count(); ++i) {
     const THTMLParsedTag* t = parser.Tags.GetItem(i);
-    out += std::to_string(i) + " " + t->GetTagText() + " t" + std::to_string(t->TagType) + " k" +
+    out += std::to_string(i) + " " + std::string(t->GetTagText()) + " t" + std::to_string(t->TagType) + " k" +
            std::to_string(t->Kind) + " p" + IndexOf(t->GetParent()) + " b" +
            IndexOf(t->GetBeginTag()) + " e" + IndexOf(t->GetEndTag()) + " " +
            std::to_string(t->Line) + ":" + std::to_string(t->Column) + "\n";

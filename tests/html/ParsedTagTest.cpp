@@ -13,9 +13,9 @@ namespace {
 
 std::string Attrs(const THTMLParsedTag& t) {
   std::string s;
-  for (int32_t i = 0; i < t.Attributes.Count(); ++i) {
+  for (int32_t i = 0; i < t.Attributes().Count(); ++i) {
     if (i) s += '|';
-    s += t.Attributes.Strings(i);
+    s += t.Attributes().Strings(i);
   }
   return s;
 }
@@ -57,7 +57,7 @@ TEST(ParsedTag, TagTextParser) {
     THTMLParsedTag tag(nullptr, row.text, 4, 5);
     EXPECT_EQ(tag.TagType, row.type);
     EXPECT_EQ(tag.Kind, row.kind);
-    EXPECT_EQ(tag.TagName, row.name);
+    EXPECT_EQ(tag.GetTagName(), row.name);
     EXPECT_EQ(Attrs(tag), row.attrs);
     EXPECT_EQ(tag.GetBeginTag() == &tag, row.beginIsSelf);
     EXPECT_EQ(tag.GetEndTag() == &tag, row.endIsSelf);

@@ -27,9 +27,9 @@ struct Tok {
 
 std::string Attrs(const THTMLParsedTag& t) {
   std::string s;
-  for (int32_t i = 0; i < t.Attributes.Count(); ++i) {
+  for (int32_t i = 0; i < t.Attributes().Count(); ++i) {
     if (i) s += '|';
-    s += t.Attributes.Strings(i);
+    s += t.Attributes().Strings(i);
   }
   return s;
 }
@@ -47,7 +47,7 @@ std::vector<Tok> Tokens(const std::string& source) {
   std::vector<Tok> out;
   for (int32_t i = 0; i < parser.Tags.Count(); ++i) {
     const THTMLParsedTag& t = *parser.Tags.GetItem(i);
-    out.push_back({t.Kind, t.TagName, t.TagType, t.GetTagText(), t.LeadingText, t.Line, t.Column,
+    out.push_back({t.Kind, std::string(t.GetTagName()), t.TagType, std::string(t.GetTagText()), std::string(t.GetLeadingText()), t.Line, t.Column,
                    Attrs(t)});
   }
   return out;
@@ -284,7 +284,7 @@ TEST(Tokenizer, ParserSetUpAndPhaseReport) {
   StandInHost host;
   auto tokenized = THTMLParser::CreateTokenized("<p>a\r\nb", true, &host);
   THTMLParser& parser = *tokenized;
-  EXPECT_EQ(parser.Lines.Count(), 2);
+  EXPECT_EQ(parser.Lines().Count(), 2);
   EXPECT_EQ(parser.TagTexts.Count(), 3);
   EXPECT_EQ(parser.TagTexts.Strings(0), "<p>");
   EXPECT_TRUE(parser.DumpSource);
@@ -297,6 +297,76 @@ TEST(Tokenizer, ParserSetUpAndPhaseReport) {
     EXPECT_EQ(t->GetParser(), &parser);
     EXPECT_EQ(t->GetIndex(), i);
   }
+}
+
+// A token's attributes are read in place until they are changed or asked for as a list; every
+// way of reading them gives the lines the list holds, and changes keep their order.
+TEST(Tokenizer, AttributesReadInPlaceAgreeWithTheList) {
+  auto tokenized = THTMLParser::CreateTokenized(
+      "<input Type='Hidden' disabled value=a=b\tid = x><a a b=c>\r\n<br>");
+  THTMLParser& parser = *tokenized;
+  ASSERT_EQ(parser.Tags.Count(), 3);
+  THTMLParsedTag& input = *parser.Tags.GetItem(0);
+  EXPECT_EQ(input.TagType, ttHiddenInput);
+  EXPECT_EQ(input.AttributeCount(), 4);
+  EXPECT_EQ(input.AttributeValue("TYPE"), "'Hidden'");
+  EXPECT_EQ(input.AttributeValue("value"), "a=b\tid");
+  EXPECT_EQ(input.AttributeValue("disabled"), "");
+  EXPECT_EQ(input.AttributeValue("src"), "");
+  rtl::TStringList copy;
+  copy.Add("stale");
+  input.CopyAttributesTo(copy);
+  EXPECT_EQ(copy.GetText(), "Type='Hidden'\r\ndisabled\r\nvalue=a=b\tid\r\nx\r\n");
+  EXPECT_TRUE(copy.Equals(input.Attributes()));
+  EXPECT_EQ(input.AttributeValue("type"), "'Hidden'");
+
+  THTMLParsedTag& a = *parser.Tags.GetItem(1);
+  a.AddAttribute("title=\"t\"");
+  a.SetText("<a c=d>");
+  EXPECT_EQ(a.GetTagName(), "a");
+  EXPECT_EQ(a.Attributes().GetText(), "a\r\nb=c\r\ntitle=\"t\"\r\nc=d\r\n");
+  THTMLParsedTag& br = *parser.Tags.GetItem(2);
+  EXPECT_EQ(br.AttributeCount(), 0);
+  br.CopyAttributesTo(copy);
+  EXPECT_EQ(copy.Count(), 0);
+  EXPECT_EQ(br.GetLeadingText(), "\r\n");
+  br.AssignTagText("<hr>");
+  EXPECT_EQ(br.GetLeadingText(), "\r\n");
+  EXPECT_EQ(br.GetTagName(), "br");
+  br.SetText("</p>");
+  EXPECT_EQ(br.GetLeadingText(), "\r\n");
+  EXPECT_EQ(br.GetTagName(), "p");
+}
+
+// The lines are the source's, with the quotes that the tokens read as blanks.
+TEST(Tokenizer, LinesKeepTheSource) {
+  static constexpr char kSource[] = "<a href=x\"y>t\nu\r\n\rv\0w";
+  auto tokenized = THTMLParser::CreateTokenized(std::string_view(kSource, sizeof(kSource) - 1));
+  THTMLParser& parser = *tokenized;
+  EXPECT_EQ(parser.Tags.GetItem(0)->GetTagText(), "<a href=x y>");
+  EXPECT_EQ(parser.Lines().GetText(), "<a href=x\"y>t\r\nu\r\n\r\nv\r\n");
+  EXPECT_EQ(parser.Lines().Count(), 4);
+}
+
+// The tag-text list is made when first read: the token texts (a quote read as a blank
+// included) in creation order, with the texts the phases put in where they put them.
+TEST(Tokenizer, TagTextsOfAParseAreMadeOnFirstRead) {
+  THTMLParser parser("<head><title>t</title></head><div><a href=x\"y>t</div></td><p>q", false,
+                     nullptr);
+  ASSERT_EQ(parser.TagTexts.Count(), 14);
+  const std::vector<std::string> expected = {
+      "<head>", "<title>", "<base>", "t", "</title>", "</head>", "<div>", "<a href=x y>",
+      "<body title=\"a valid parent tag body has been added to solve problem #1\">", "t",
+      "</div>", "</td>", "<p>", "q"};
+  for (int32_t i = 0; i < parser.TagTexts.Count(); ++i)
+    EXPECT_EQ(parser.TagTexts.Strings(i), expected[size_t(i)]) << i;
+  parser.TagTexts.Insert(1, "<x>");
+  parser.TagTexts.Add("<y>");
+  EXPECT_EQ(parser.TagTexts.Count(), 16);
+  EXPECT_EQ(parser.TagTexts.Strings(1), "<x>");
+  EXPECT_EQ(parser.TagTexts.Strings(2), "<title>");
+  EXPECT_EQ(parser.TagTexts.Strings(15), "<y>");
+  EXPECT_THROW((void)parser.TagTexts.Strings(16), rtl::EListError);
 }
 
 TEST(Tokenizer, CorpusPagesTokenize) {
@@ -319,10 +389,10 @@ TEST(Tokenizer, CorpusPagesTokenize) {
       ASSERT_GE(t.Line, line) << i;
       line = t.Line;
       ASSERT_FALSE(t.GetTagText().empty()) << i;
-      chars += t.LeadingText.size() + t.GetTagText().size();
+      chars += t.GetLeadingText().size() + t.GetTagText().size();
     }
     // Tokens and their leading texts never overlap, so they never add up to more than the text.
-    EXPECT_LE(chars, parser.Lines.GetText().size());
+    EXPECT_LE(chars, parser.Lines().GetText().size());
     ++pages;
   }
   EXPECT_GT(pages, 0);

@@ -14,11 +14,14 @@
 
 namespace {
 
-// Loads text; false when the handler cancelled the parse.
-bool Load(html::THTMLDocument& doc, std::string_view text) {
+// Loads text; false when the handler cancelled the parse. A cancelled report of an unmatched
+// end tag ends the load with EAbort; a cancelled report of an exception caught while the tree
+// was built lets that exception pass on. Either way no parser and no tree are left.
+bool Load(html::THTMLDocument& doc, std::string_view text, const bool& cancelled) {
   try {
     doc.LoadFromText(text, false);
-  } catch (const rtl::EAbort&) {
+  } catch (const rtl::Exception&) {
+    fuzz::Check(cancelled, "a load raised although no report was cancelled", text);
     fuzz::Check(doc.GetParser() == nullptr && doc.GetChildCount() == 0,
                 "a cancelled load left a parser or a tree", text);
     return false;
@@ -36,13 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto doc = html::CreateRoot<html::THTMLDocument>();
   doc->SetAutoParse(true);
   int reports = 0;
+  bool cancelled = false;
   doc->OnParsingError = [&](html::THTMLParsedTag*, const std::string&, int32_t errCode, int32_t line,
                             int32_t column, bool& cancel) {
     fuzz::Check(errCode == 0 || (errCode >= 4096 && errCode <= 4099), "unknown parse-problem code");
     fuzz::Check(line >= 0 && column >= 0, "negative line or column in a report");
-    if (cancelAfter > 0 && ++reports >= cancelAfter) cancel = true;
+    if (cancelAfter > 0 && ++reports >= cancelAfter) cancel = cancelled = true;
   };
-  Load(*doc, text);
+  Load(*doc, text, cancelled);
 
   doc->ReFormatOutputHTML = false;
   (void)doc->GetOuterHTML();
@@ -53,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The decoder's own output is input it takes again.
   auto again = html::CreateRoot<html::THTMLDocument>();
   again->SetAutoParse(true);
-  fuzz::Check(Load(*again, html), "the written HTML does not load again", html);
+  const bool neverCancelled = false;
+  fuzz::Check(Load(*again, html, neverCancelled), "the written HTML does not load again", html);
   (void)again->GetOuterHTML();
   return 0;
 }

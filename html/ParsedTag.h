@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "html/ParsedTagPool.h"
-#include "html/PhaseLinks.h"
 #include "html/Tags.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Object.h"
@@ -277,8 +276,9 @@ private:
   mutable int32_t childIndex_ = 0;
 
 public:
-  // Bookkeeping of the parse phases (stacks, begin lists); the tag never reads it.
-  detail::TPhaseLinks PhaseLinks;
+  // The tag's number in its parser's table of phase bookkeeping (stacks, begin lists), given
+  // in creation order; the tag never reads it.
+  uint32_t PhaseId = 0;
   int32_t Line = 0;
   int32_t Column = 0;
   int16_t ChainLength = 0;

@@ -66,6 +66,8 @@ THTMLParser::THTMLParser(std::string_view source, bool dumpSource, THTMLDocument
     RunPhase("SGML Tree Building and Err Fixing", &THTMLParser::BuildTree);
     RunPhase("HTML min Requirements Control", &THTMLParser::CheckMinRequirements);
     RunPhase("Missing HTML tags Fixing", &THTMLParser::FixMissingTags);
+    // Nothing reads the bookkeeping any more; the elements are made without it.
+    ClosePhaseLinks();
   } catch (...) {
     DestroyTags();
     throw;
@@ -84,6 +86,20 @@ void THTMLParser::DestroyTags() noexcept {
   Tags.Clear();
   lines_.reset();
   TagTexts.Clear();
+}
+
+void THTMLParser::OpenPhaseLinks() {
+  const size_t tags = size_t(Tags.Count());
+  phaseLinks_.Open(tags / 16 + 64);
+}
+
+void THTMLParser::ClosePhaseLinks() noexcept {
+  if (!phaseLinks_.InUse()) return;
+  matchStack_.Clear();
+  buildStack_.Clear();
+  openBegins_.Clear();
+  matchParent_ = buildParent_ = buildTag_ = nullptr;
+  phaseLinks_.Close();
 }
 
 void THTMLParser::LoadSource(std::string_view source) {

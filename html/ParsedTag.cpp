@@ -230,14 +230,14 @@ THTMLParsedTag::THTMLParsedTag(THTMLParser* parser, std::string_view text, int32
   SetText(text);
   if (parser_) {
     parser_->Tags.Add(this);
-    PhaseId = parser_->phaseLinks_.Assign();
+    if (parser_->phaseLinks_.InUse()) PhaseLinks = parser_->phaseLinks_.New();
   }
 }
 
 THTMLParsedTag::THTMLParsedTag(THTMLParser* parser) : parser_(parser) {
   if (parser_) {
     parser_->Tags.Add(this);
-    PhaseId = parser_->phaseLinks_.Assign();
+    if (parser_->phaseLinks_.InUse()) PhaseLinks = parser_->phaseLinks_.New();
   }
 }
 

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "html/ParsedTagPool.h"
+#include "html/PhaseLinks.h"
 #include "html/Tags.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Object.h"
@@ -276,9 +277,9 @@ private:
   mutable int32_t childIndex_ = 0;
 
 public:
-  // The tag's number in its parser's table of phase bookkeeping (stacks, begin lists), given
-  // in creation order; the tag never reads it.
-  uint32_t PhaseId = 0;
+  // The tag's entry in its parser's table of phase bookkeeping (stacks, begin lists) while
+  // the phases run; the tag never reads it.
+  detail::TPhaseLinks* PhaseLinks = nullptr;
   int32_t Line = 0;
   int32_t Column = 0;
   int16_t ChainLength = 0;

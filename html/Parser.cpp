@@ -89,8 +89,10 @@ void THTMLParser::DestroyTags() noexcept {
 }
 
 void THTMLParser::OpenPhaseLinks() {
-  const size_t tags = size_t(Tags.Count());
-  phaseLinks_.Open(tags / 16 + 64);
+  if (phaseLinks_.InUse()) return;
+  const int32_t count = Tags.Count();
+  phaseLinks_.Open(size_t(count) + size_t(count) / 16 + 64);
+  for (int32_t k = 0; k < count; ++k) Tags.GetItem(k)->PhaseLinks = phaseLinks_.New();
 }
 
 void THTMLParser::ClosePhaseLinks() noexcept {

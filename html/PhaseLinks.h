@@ -1,7 +1,7 @@
 // Per-tag bookkeeping of the parse phases after the tokenizer.
 //
 // The parser keeps one TPhaseLinks per parsed tag in a table of its own (TPhaseTable in
-// PhaseLists.h), at the tag's PhaseId. The matching and tree-building phases keep their
+// PhaseLists.h); the tag's PhaseLinks points at its entry. The matching and tree-building phases keep their
 // open-tag stacks and per-type begin lists intrusively through it, so that "does the stack
 // hold this tag", "take it out of its begin list" and "was it handled in this run" take
 // constant time. Only the phase code in html/ reads or writes it; the tag itself never does,

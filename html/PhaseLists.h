@@ -1,10 +1,10 @@
 // The open-tag stacks and the per-type begin lists of the matching and tree-building phases,
 // and the table of per-tag bookkeeping they keep their membership in.
 //
-// TPhaseTable holds one TPhaseLinks per tag of a parser, at the tag's PhaseId (given in
-// creation order, so that a walk over Tags mostly reads the table in order). It is made when
-// a phase first needs it and freed when the phases are over; a tag made while it is in use
-// gets a zeroed entry. The stacks and lists are non-owning and keep their membership in it. TTagStack is the
+// TPhaseTable holds one TPhaseLinks per tag of a parser, pointed at by the tag's PhaseLinks.
+// It is made when a phase first needs it, with the entries in the order of Tags so that the
+// walks over Tags read it in order, and freed when the phases are over; a tag made while it
+// is in use gets a zeroed entry of its own. The stacks and lists are non-owning and keep their membership in it. TTagStack is the
 // class library's list used as a stack: Remove takes out the first occurrence, as the list's
 // own Remove does, and a tag may stand in it more than once (an entry can be overwritten).
 // TBeginLists holds, per tag number, the begin tags that still wait for their end tag, in the
@@ -12,7 +12,9 @@
 // Used by one parser on one thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "html/ParsedTag.h"
@@ -48,36 +50,36 @@ public:
   TPhaseTable(const TPhaseTable&) = delete;
   TPhaseTable& operator=(const TPhaseTable&) = delete;
 
-  [[nodiscard]] TPhaseLinks& operator[](const THTMLParsedTag* tag) {
-    return links_[tag->PhaseId];
-  }
+  [[nodiscard]] TPhaseLinks& operator[](const THTMLParsedTag* tag) { return *tag->PhaseLinks; }
   [[nodiscard]] bool InUse() const { return inUse_; }
-  // The next tag's number; its entry is added when the table is in use.
-  [[nodiscard]] uint32_t Assign() {
-    if (inUse_) links_.emplace_back();
-    return count_++;
-  }
-  // Makes the table for the tags numbered so far (nothing when it is in use); room for
-  // `spare` more tags is kept so that the repairs' tags seldom move it.
-  void Open(size_t spare) {
-    if (inUse_) return;
-    links_.reserve(count_ + spare);
-    links_.resize(count_);
+  // Starts the table with room for `count` entries in one block.
+  void Open(size_t count) {
+    Grow(count);
     inUse_ = true;
   }
-  // Frees the table; the numbers go on counting.
-  void Close() {
-    std::vector<TPhaseLinks>().swap(links_);
-    inUse_ = false;
+  // A zeroed entry, which stays where it is until the table is closed.
+  [[nodiscard]] TPhaseLinks* New() {
+    if (next_ == end_) Grow(kBlock);
+    return next_++;
   }
-  // Fetches the entry of tag into the cache.
-  void Prefetch(const THTMLParsedTag* tag) const {
-    __builtin_prefetch(links_.data() + tag->PhaseId, 1);
+  // Frees every entry; the tags' pointers are not read again until the next Open.
+  void Close() {
+    blocks_.clear();
+    next_ = end_ = nullptr;
+    inUse_ = false;
   }
 
 private:
-  std::vector<TPhaseLinks> links_;
-  uint32_t count_ = 0;
+  static constexpr size_t kBlock = 1024;
+  void Grow(size_t count) {
+    blocks_.push_back(std::make_unique<TPhaseLinks[]>(count));
+    next_ = blocks_.back().get();
+    end_ = next_ + count;
+  }
+
+  std::vector<std::unique_ptr<TPhaseLinks[]>> blocks_;
+  TPhaseLinks* next_ = nullptr;
+  TPhaseLinks* end_ = nullptr;
   bool inUse_ = false;
 };
 

@@ -228,11 +228,17 @@ THTMLParsedTag::THTMLParsedTag(THTMLParser* parser, std::string_view text, int32
                                int32_t column)
     : Line(line), Column(column), parser_(parser) {
   SetText(text);
-  if (parser_) parser_->Tags.Add(this);
+  if (parser_) {
+    parser_->Tags.Add(this);
+    if (parser_->phaseLinks_.InUse()) PhaseLinks = parser_->phaseLinks_.New();
+  }
 }
 
 THTMLParsedTag::THTMLParsedTag(THTMLParser* parser) : parser_(parser) {
-  if (parser_) parser_->Tags.Add(this);
+  if (parser_) {
+    parser_->Tags.Add(this);
+    if (parser_->phaseLinks_.InUse()) PhaseLinks = parser_->phaseLinks_.New();
+  }
 }
 
 THTMLParsedTag::~THTMLParsedTag() {

@@ -277,8 +277,9 @@ private:
   mutable int32_t childIndex_ = 0;
 
 public:
-  // Bookkeeping of the parse phases (stacks, begin lists); the tag never reads it.
-  detail::TPhaseLinks PhaseLinks;
+  // The tag's entry in its parser's table of phase bookkeeping (stacks, begin lists) while
+  // the phases run; the tag never reads it.
+  detail::TPhaseLinks* PhaseLinks = nullptr;
   int32_t Line = 0;
   int32_t Column = 0;
   int16_t ChainLength = 0;

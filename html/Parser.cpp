@@ -66,6 +66,8 @@ THTMLParser::THTMLParser(std::string_view source, bool dumpSource, THTMLDocument
     RunPhase("SGML Tree Building and Err Fixing", &THTMLParser::BuildTree);
     RunPhase("HTML min Requirements Control", &THTMLParser::CheckMinRequirements);
     RunPhase("Missing HTML tags Fixing", &THTMLParser::FixMissingTags);
+    // Nothing reads the bookkeeping any more; the elements are made without it.
+    ClosePhaseLinks();
   } catch (...) {
     DestroyTags();
     throw;
@@ -84,6 +86,22 @@ void THTMLParser::DestroyTags() noexcept {
   Tags.Clear();
   lines_.reset();
   TagTexts.Clear();
+}
+
+void THTMLParser::OpenPhaseLinks() {
+  if (phaseLinks_.InUse()) return;
+  const int32_t count = Tags.Count();
+  phaseLinks_.Open(size_t(count) + size_t(count) / 16 + 64);
+  for (int32_t k = 0; k < count; ++k) Tags.GetItem(k)->PhaseLinks = phaseLinks_.New();
+}
+
+void THTMLParser::ClosePhaseLinks() noexcept {
+  if (!phaseLinks_.InUse()) return;
+  matchStack_.Clear();
+  buildStack_.Clear();
+  openBegins_.Clear();
+  matchParent_ = buildParent_ = buildTag_ = nullptr;
+  phaseLinks_.Close();
 }
 
 void THTMLParser::LoadSource(std::string_view source) {

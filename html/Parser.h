@@ -94,6 +94,10 @@ private:
   using TPhase = void (THTMLParser::*)();
   void RunPhase(std::string_view name, TPhase phase);
   void DestroyTags() noexcept;
+  // Makes the phases' table of tag bookkeeping unless it is in use.
+  void OpenPhaseLinks();
+  // Empties the stacks and begin lists and frees the table.
+  void ClosePhaseLinks() noexcept;
   // Source := the joined lines of source; the first step of every constructor.
   void LoadSource(std::string_view source);
 
@@ -169,9 +173,12 @@ private:
   std::vector<std::pair<size_t, char>> blankedQuotes_;
   mutable std::unique_ptr<rtl::TStringList> lines_;
 
-  detail::TTagStack matchStack_{&detail::TPhaseLinks::MatchStackCount};
+  // The phases' bookkeeping of every tag, made by the first phase that needs it and freed
+  // when the constructor's phases are over.
+  detail::TPhaseTable phaseLinks_;
+  detail::TTagStack matchStack_{phaseLinks_, &detail::TPhaseLinks::MatchStackCount};
   THTMLParsedTag* matchParent_ = nullptr;
-  detail::TBeginLists openBegins_;
+  detail::TBeginLists openBegins_{phaseLinks_};
   // Running number of the tags the matching pass handles; Seq of this run start above it.
   uint64_t matchSeq_ = 0;
   uint64_t matchRunStart_ = 0;
@@ -179,7 +186,7 @@ private:
   std::vector<THTMLParsedTag*> ancestorPath_;
   std::vector<THTMLParsedTag*> structureEnds_;
 
-  detail::TTagStack buildStack_{&detail::TPhaseLinks::BuildStackCount};
+  detail::TTagStack buildStack_{phaseLinks_, &detail::TPhaseLinks::BuildStackCount};
   THTMLParsedTag* buildParent_ = nullptr;
   THTMLParsedTag* buildTag_ = nullptr;
   int32_t buildIndex_ = 0;

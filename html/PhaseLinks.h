@@ -1,9 +1,11 @@
 // Per-tag bookkeeping of the parse phases after the tokenizer.
 //
-// Every parsed tag carries one TPhaseLinks. The matching and tree-building phases keep their
+// The parser keeps one TPhaseLinks per parsed tag in a table of its own (TPhaseTable in
+// PhaseLists.h); the tag's PhaseLinks points at its entry. The matching and tree-building phases keep their
 // open-tag stacks and per-type begin lists intrusively through it, so that "does the stack
 // hold this tag", "take it out of its begin list" and "was it handled in this run" take
-// constant time. Only the phase code in html/ reads or writes it; the tag itself never does.
+// constant time. Only the phase code in html/ reads or writes it; the tag itself never does,
+// and the table is freed when the last phase has ended, before the elements are made.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@ namespace html::detail {
 
 void TTagStack::Remove(THTMLParsedTag* tag) {
   if (!Holds(tag)) return;
-  uint32_t& count = tag->PhaseLinks.*counter_;
+  uint32_t& count = links_[tag].*counter_;
   if (count == 1) {
     // The only occurrence; open tags are nearly always taken out near the top.
     for (size_t i = items_.size(); i-- > 0;)
@@ -33,13 +33,13 @@ void TTagStack::ReplaceTop(THTMLParsedTag* tag) {
     Push(tag);
     return;
   }
-  --(items_.back()->PhaseLinks.*counter_);
+  --(links_[items_.back()].*counter_);
   items_.back() = tag;
-  ++(tag->PhaseLinks.*counter_);
+  ++(links_[tag].*counter_);
 }
 
 void TTagStack::Clear() {
-  for (THTMLParsedTag* t : items_) --(t->PhaseLinks.*counter_);
+  for (THTMLParsedTag* t : items_) --(links_[t].*counter_);
   items_.clear();
 }
 
@@ -47,37 +47,37 @@ void TTagStack::Clear() {
 
 void TBeginLists::Add(THTMLTagType type, THTMLParsedTag* tag, bool trackWaiting) {
   if (type >= HTMLTagCount) return;
-  TPhaseLinks& l = tag->PhaseLinks;
+  TPhaseLinks& l = links_[tag];
   if (l.BeginList != kNoBeginList) Unlink(tag);
   TList& list = lists_[type];
   l.BeginList = type;
   l.PrevBegin = list.last;
   l.NextBegin = nullptr;
-  (list.last ? list.last->PhaseLinks.NextBegin : list.first) = tag;
+  (list.last ? links_[list.last].NextBegin : list.first) = tag;
   list.last = tag;
   if (trackWaiting && tag->EndTagRequired) {
     l.Waiting = true;
     l.PrevWaiting = waitingLast_;
     l.NextWaiting = nullptr;
-    (waitingLast_ ? waitingLast_->PhaseLinks.NextWaiting : waitingFirst_) = tag;
+    (waitingLast_ ? links_[waitingLast_].NextWaiting : waitingFirst_) = tag;
     waitingLast_ = tag;
   }
 }
 
 void TBeginLists::Forget(THTMLParsedTag* tag) {
-  if (tag->PhaseLinks.BeginList != kNoBeginList) Unlink(tag);
+  if (links_[tag].BeginList != kNoBeginList) Unlink(tag);
 }
 
 void TBeginLists::Unlink(THTMLParsedTag* tag) {
-  TPhaseLinks& l = tag->PhaseLinks;
+  TPhaseLinks& l = links_[tag];
   TList& list = lists_[l.BeginList];
-  (l.PrevBegin ? l.PrevBegin->PhaseLinks.NextBegin : list.first) = l.NextBegin;
-  (l.NextBegin ? l.NextBegin->PhaseLinks.PrevBegin : list.last) = l.PrevBegin;
+  (l.PrevBegin ? links_[l.PrevBegin].NextBegin : list.first) = l.NextBegin;
+  (l.NextBegin ? links_[l.NextBegin].PrevBegin : list.last) = l.PrevBegin;
   l.PrevBegin = l.NextBegin = nullptr;
   l.BeginList = kNoBeginList;
   if (l.Waiting) {
-    (l.PrevWaiting ? l.PrevWaiting->PhaseLinks.NextWaiting : waitingFirst_) = l.NextWaiting;
-    (l.NextWaiting ? l.NextWaiting->PhaseLinks.PrevWaiting : waitingLast_) = l.PrevWaiting;
+    (l.PrevWaiting ? links_[l.PrevWaiting].NextWaiting : waitingFirst_) = l.NextWaiting;
+    (l.NextWaiting ? links_[l.NextWaiting].PrevWaiting : waitingLast_) = l.PrevWaiting;
     l.PrevWaiting = l.NextWaiting = nullptr;
     l.Waiting = false;
   }
@@ -86,7 +86,7 @@ void TBeginLists::Unlink(THTMLParsedTag* tag) {
 void TBeginLists::Clear() {
   for (TList& list : lists_) {
     for (THTMLParsedTag* t = list.first; t;) {
-      TPhaseLinks& l = t->PhaseLinks;
+      TPhaseLinks& l = links_[t];
       THTMLParsedTag* next = l.NextBegin;
       l.PrevBegin = l.NextBegin = l.PrevWaiting = l.NextWaiting = nullptr;
       l.BeginList = kNoBeginList;

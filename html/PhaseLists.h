@@ -1,6 +1,10 @@
-// The open-tag stacks and the per-type begin lists of the matching and tree-building phases.
+// The open-tag stacks and the per-type begin lists of the matching and tree-building phases,
+// and the table of per-tag bookkeeping they keep their membership in.
 //
-// Both are non-owning and keep their membership in the tags' PhaseLinks. TTagStack is the
+// TPhaseTable holds one TPhaseLinks per tag of a parser, pointed at by the tag's PhaseLinks.
+// It is made when a phase first needs it, with the entries in the order of Tags so that the
+// walks over Tags read it in order, and freed when the phases are over; a tag made while it
+// is in use gets a zeroed entry of its own. The stacks and lists are non-owning and keep their membership in it. TTagStack is the
 // class library's list used as a stack: Remove takes out the first occurrence, as the list's
 // own Remove does, and a tag may stand in it more than once (an entry can be overwritten).
 // TBeginLists holds, per tag number, the begin tags that still wait for their end tag, in the
@@ -8,10 +12,13 @@
 // Used by one parser on one thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "html/ParsedTag.h"
+#include "html/PhaseLinks.h"
 #include "html/Tags.h"
 
 namespace html::detail {
@@ -19,7 +26,7 @@ namespace html::detail {
 // How many tags ahead the walks over Tags fetch a tag into the cache.
 inline constexpr int32_t kPrefetchAhead = 16;
 
-// Fetches the first 128 bytes of a tag (type, flags, links and the phase bookkeeping), which
+// Fetches the first 128 bytes of a tag (type, flags, links, position and children), which
 // the matching and tree-building walks read and write; a pooled tag need not start on a
 // cache line.
 inline void PrefetchTagHead(const THTMLParsedTag* tag) {
@@ -37,16 +44,55 @@ inline void PrefetchTagType(const THTMLParsedTag* tag) {
   __builtin_prefetch(at + 23);
 }
 
+class TPhaseTable {
+public:
+  TPhaseTable() = default;
+  TPhaseTable(const TPhaseTable&) = delete;
+  TPhaseTable& operator=(const TPhaseTable&) = delete;
+
+  [[nodiscard]] TPhaseLinks& operator[](const THTMLParsedTag* tag) { return *tag->PhaseLinks; }
+  [[nodiscard]] bool InUse() const { return inUse_; }
+  // Starts the table with room for `count` entries in one block.
+  void Open(size_t count) {
+    Grow(count);
+    inUse_ = true;
+  }
+  // A zeroed entry, which stays where it is until the table is closed.
+  [[nodiscard]] TPhaseLinks* New() {
+    if (next_ == end_) Grow(kBlock);
+    return next_++;
+  }
+  // Frees every entry; the tags' pointers are not read again until the next Open.
+  void Close() {
+    blocks_.clear();
+    next_ = end_ = nullptr;
+    inUse_ = false;
+  }
+
+private:
+  static constexpr size_t kBlock = 1024;
+  void Grow(size_t count) {
+    blocks_.push_back(std::make_unique<TPhaseLinks[]>(count));
+    next_ = blocks_.back().get();
+    end_ = next_ + count;
+  }
+
+  std::vector<std::unique_ptr<TPhaseLinks[]>> blocks_;
+  TPhaseLinks* next_ = nullptr;
+  TPhaseLinks* end_ = nullptr;
+  bool inUse_ = false;
+};
+
 class TTagStack {
 public:
   using TCounter = uint32_t TPhaseLinks::*;
-  explicit TTagStack(TCounter counter) : counter_(counter) {}
+  TTagStack(TPhaseTable& links, TCounter counter) : links_(links), counter_(counter) {}
   TTagStack(const TTagStack&) = delete;
   TTagStack& operator=(const TTagStack&) = delete;
 
   [[nodiscard]] int32_t Count() const { return int32_t(items_.size()); }
   [[nodiscard]] bool Holds(const THTMLParsedTag* tag) const {
-    return tag && tag->PhaseLinks.*counter_ > 0;
+    return tag && links_[tag].*counter_ > 0;
   }
   [[nodiscard]] THTMLParsedTag* Top() const { return items_.empty() ? nullptr : items_.back(); }
   // The entry `depth` places below the top (0 is the top).
@@ -55,7 +101,7 @@ public:
   }
   void Push(THTMLParsedTag* tag) {
     items_.push_back(tag);
-    ++(tag->PhaseLinks.*counter_);
+    ++(links_[tag].*counter_);
   }
   // Takes out the first occurrence of tag; nothing when the stack does not hold it.
   void Remove(THTMLParsedTag* tag);
@@ -67,12 +113,13 @@ public:
 
 private:
   std::vector<THTMLParsedTag*> items_;
+  TPhaseTable& links_;
   TCounter counter_;
 };
 
 class TBeginLists {
 public:
-  TBeginLists() = default;
+  explicit TBeginLists(TPhaseTable& links) : links_(links) {}
   TBeginLists(const TBeginLists&) = delete;
   TBeginLists& operator=(const TBeginLists&) = delete;
 
@@ -83,7 +130,7 @@ public:
   void Add(THTMLTagType type, THTMLParsedTag* tag, bool trackWaiting);
   // Takes tag out of the list of type; nothing when it is not in that list.
   void Remove(THTMLTagType type, THTMLParsedTag* tag) {
-    if (tag && tag->PhaseLinks.BeginList == type) Unlink(tag);
+    if (tag && links_[tag].BeginList == type) Unlink(tag);
   }
   // Takes tag out of whatever list it is in.
   void Forget(THTMLParsedTag* tag);
@@ -97,6 +144,7 @@ private:
   };
   void Unlink(THTMLParsedTag* tag);
 
+  TPhaseTable& links_;
   TList lists_[HTMLTagCount];
   THTMLParsedTag* waitingFirst_ = nullptr;
   THTMLParsedTag* waitingLast_ = nullptr;

@@ -63,22 +63,24 @@ void THTMLParser::MatchPop(THTMLParsedTag* tag) {
 bool THTMLParser::IsHandledDescendant(THTMLParsedTag* tag, THTMLParsedTag* ancestor) {
   ancestorPath_.clear();
   bool answer = false;
-  const uint64_t limit = ancestor->PhaseLinks.Seq;
+  const uint64_t limit = phaseLinks_[ancestor].Seq;
   for (THTMLParsedTag* a = tag->GetParent(); a; a = a->GetParent()) {
     if (a == ancestor) {
       answer = true;
       break;
     }
-    if (a->PhaseLinks.Seq <= limit) break;
-    if (a->PhaseLinks.Stamp == descendantTest_) {
-      answer = a->PhaseLinks.StampAnswer;
+    const detail::TPhaseLinks& l = phaseLinks_[a];
+    if (l.Seq <= limit) break;
+    if (l.Stamp == descendantTest_) {
+      answer = l.StampAnswer;
       break;
     }
     ancestorPath_.push_back(a);
   }
   for (THTMLParsedTag* a : ancestorPath_) {
-    a->PhaseLinks.Stamp = descendantTest_;
-    a->PhaseLinks.StampAnswer = answer;
+    detail::TPhaseLinks& l = phaseLinks_[a];
+    l.Stamp = descendantTest_;
+    l.StampAnswer = answer;
   }
   return answer;
 }
@@ -89,13 +91,13 @@ bool THTMLParser::IsHandledDescendant(THTMLParsedTag* tag, THTMLParsedTag* ances
 // are the waiting required tags added after begin, which the waiting list holds in adding
 // order. Walking it from its end gives the same lists as walking the subtree.
 void THTMLParser::ForgetWaitingDescendants(THTMLParsedTag* begin) {
-  const uint64_t seq = begin->PhaseLinks.Seq;
+  const uint64_t seq = phaseLinks_[begin].Seq;
   if (seq < matchRunStart_) return;
   THTMLParsedTag* d = openBegins_.LastWaiting();
-  if (!d || d->PhaseLinks.Seq <= seq) return;
+  if (!d || phaseLinks_[d].Seq <= seq) return;
   ++descendantTest_;
-  while (d && d->PhaseLinks.Seq > seq) {
-    THTMLParsedTag* prev = d->PhaseLinks.PrevWaiting;
+  while (d && phaseLinks_[d].Seq > seq) {
+    THTMLParsedTag* prev = phaseLinks_[d].PrevWaiting;
     if (d->EndTagRequired && !d->HasEndTag() && IsHandledDescendant(d, begin))
       openBegins_.Remove(d->EffectiveTagType(), d);
     d = prev;
@@ -212,6 +214,7 @@ void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
 }
 
 void THTMLParser::MatchTags() {
+  OpenPhaseLinks();
   matchStack_.Clear();
   matchParent_ = nullptr;
   // The property lists are not read after this point; emptying both keeps them from naming
@@ -250,7 +253,7 @@ void THTMLParser::MatchTags() {
     if (k + detail::kPrefetchAhead < Tags.Count())
       detail::PrefetchTagHead(Tags.GetItem(k + detail::kPrefetchAhead));
     THTMLParsedTag* tag = Tags.GetItem(k);
-    tag->PhaseLinks.Seq = ++matchSeq_;
+    phaseLinks_[tag].Seq = ++matchSeq_;
     tag->SetParent(matchParent_);
     int32_t next = k + 1;
     if (tag->IsLineBreakTag() || !tag->IsTag()) {
@@ -264,7 +267,7 @@ void THTMLParser::MatchTags() {
       auto* row = new THTMLParsedTag(this, "<tr title=\"created by parser\">", tag->Line,
                                      tag->Column);
       row->MoveTo(k);
-      row->PhaseLinks.Seq = ++matchSeq_;
+      phaseLinks_[row].Seq = ++matchSeq_;
       row->SetParent(matchParent_);
       MatchPush(row);
       tag = row;
@@ -319,6 +322,8 @@ void THTMLParser::TagDestroyed(THTMLParsedTag* tag) noexcept {
   if (matchParent_ == tag) matchParent_ = nullptr;
   if (buildParent_ == tag) buildParent_ = nullptr;
   if (buildTag_ == tag) buildTag_ = nullptr;
+  // Once the bookkeeping is freed, the stacks and lists are empty.
+  if (!phaseLinks_.InUse()) return;
   matchStack_.RemoveAll(tag);
   buildStack_.RemoveAll(tag);
   openBegins_.Forget(tag);

@@ -103,6 +103,7 @@ bool THTMLParser::BuildTurn() {
 }
 
 void THTMLParser::BuildTree() {
+  OpenPhaseLinks();
   buildStack_.Clear();
   buildIndex_ = 0;
   problemCount_ = 0;

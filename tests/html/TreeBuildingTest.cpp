@@ -188,3 +188,30 @@ TEST(TreeBuilding, CorpusPagesParse) {
 
 }  // namespace
 }  // namespace html::test
+
+namespace html::test {
+namespace {
+
+// After the parse its bookkeeping is gone: destroying a tag must not touch it, and running
+// the phases again builds it anew (the sanitizer build sees any stale entry) and leaves a
+// repaired tree as it is.
+TEST(TreeBuilding, PhasesRunAgainAfterTheParse) {
+  THTMLParser parser(
+      kHead + "<table><td>a</td></table><ul><li>x<li>y</ul><p>1<p>2<b>3</p><i>4" + kTail, false,
+      nullptr, nullptr);
+  THTMLParsedTag* text = nullptr;
+  for (int32_t i = 0; i < parser.Tags.Count() && !text; ++i)
+    if (parser.Tags.GetItem(i)->GetTagText() == "4") text = parser.Tags.GetItem(i);
+  ASSERT_NE(text, nullptr);
+  delete text;
+  parser.MatchTags();
+  parser.BuildTree();
+  const std::string once = TraceTags(parser);
+  EXPECT_EQ(once.find(" 4 "), std::string::npos) << once;
+  parser.MatchTags();
+  parser.BuildTree();
+  EXPECT_EQ(TraceTags(parser), once);
+}
+
+}  // namespace
+}  // namespace html::test

@@ -95,7 +95,10 @@ THTMLElement* THTMLElement::CreateChildFromTag(THTMLParsedTag& tag) {
     const THTMLTagType type = tag.EffectiveTagType();
     THTMLElementCreator creator = type == ttInput ? InputElementClass(tag.AttributeValue("type"))
                                                   : ElementClassOf(type, NoAttributes(), true);
-    element = creator(GetOwnerDocument(), ChildNodes.get());
+    {
+      detail::TAttributesFromTagScope fromTag;
+      element = creator(GetOwnerDocument(), ChildNodes.get());
+    }
     // An empty list given to a list not yet made would change nothing.
     if (tag.AttributeCount() > 0 || element->Attributes.IsMade()) tag.CopyAttributesTo(*element->Attributes);
     element->TagType = tag.TagType;
@@ -121,7 +124,11 @@ THTMLElement* THTMLElement::CreateChildFromText(std::string_view line) {
     return text;
   }
   if (isEnd) return nullptr;
-  THTMLElement* element = ElementClassOf(type, attributes, false)(GetOwnerDocument(), ChildNodes.get());
+  THTMLElement* element = nullptr;
+  {
+    detail::TAttributesFromTagScope fromTag;
+    element = ElementClassOf(type, attributes, false)(GetOwnerDocument(), ChildNodes.get());
+  }
   element->Attributes->Assign(&attributes);
   element->TagType = type;
   element->SetTagStr(std::string(line));

@@ -15,6 +15,8 @@ namespace {
 uint64_t gJoinSerial = 0;
 // Marks of one descendant walk, so that a node standing twice is collected once.
 uint64_t gWalkMark = 0;
+// The nodes whose children Destroy is freeing, outermost first; shared by nested calls.
+thread_local std::vector<THTMLDOMNode*> gDestroyStack;
 
 [[noreturn]] void RaiseNotImplemented(const char* operation) {
   throw rtl::Exception(rtl::Format("%s not yet implemented in %s class", operation, "THTMLDomNode"));
@@ -244,8 +246,11 @@ NodeRef::NodeRef(THTMLDOMNode* node) {
 void Destroy(THTMLDOMNode* node) noexcept {
   if (!node || node->going_) return;
   // The children of every node on this stack are destroyed by the loop rather than by
-  // recursion, so the depth of the tree does not reach the machine stack.
-  std::vector<THTMLDOMNode*> stack;
+  // recursion, so the depth of the tree does not reach the machine stack. A Teardown that
+  // destroys other nodes nests a call that works above this call's base on the same stack, so
+  // a nested destruction costs no stack of its own.
+  std::vector<THTMLDOMNode*>& stack = gDestroyStack;
+  const size_t base = stack.size();
   auto begin = [&stack](THTMLDOMNode* n) {
     n->going_ = true;
     if (n->life_) n->life_->node = nullptr;
@@ -253,7 +258,7 @@ void Destroy(THTMLDOMNode* node) noexcept {
     stack.push_back(n);
   };
   begin(node);
-  while (!stack.empty()) {
+  while (stack.size() > base) {
     THTMLDOMNode* top = stack.back();
     THTMLDOMNode* child = nullptr;
     if (top->ChildNodes.IsMade() && top->ChildNodes->TakeFirst(child)) {

@@ -74,8 +74,12 @@ THTMLElement* OpenTag(THTMLParsedTag& tag, THTMLDocument* document, THTMLElement
   if (!element) return nullptr;
   if (THTMLParsedTag* begin = tag.GetBeginTag()) element->LeadingText = begin->GetLeadingText();
   if (THTMLParsedTag* end = tag.GetEndTag()) element->CloseLeadingText = end->GetLeadingText();
-  if (tag.Children().Count() > 0)
-    stack.push_back({&tag, element, tag.Children().First(), tag.Children().Count()});
+  if (const int32_t children = tag.Children().Count(); children > 0) {
+    // One block for the children's entries instead of one per doubling; the tag's children
+    // are at least as many as the elements made from them.
+    if (children > 1) element->ChildNodes->Reserve(children);
+    stack.push_back({&tag, element, tag.Children().First(), children});
+  }
   return element;
 }
 

@@ -172,6 +172,7 @@ size_t MembershipRoom(size_t size) { return size <= 1 ? 1 : std::bit_ceil(size);
 
 bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
   if (membership_.collection == collection && collection) return true;
+  if (secondMembership_.collection == collection && collection) return true;
   if (moreMemberships_) {
     const size_t size = size_t(moreMemberships_[0].count);
     for (size_t i = 1; i <= size; ++i)
@@ -185,6 +186,10 @@ void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
     ++membership_.count;
     return;
   }
+  if (secondMembership_.collection == collection) {
+    ++secondMembership_.count;
+    return;
+  }
   const size_t size = moreMemberships_ ? size_t(moreMemberships_[0].count) : 0;
   for (size_t i = 1; i <= size; ++i)
     if (moreMemberships_[i].collection == collection) {
@@ -193,6 +198,10 @@ void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
     }
   if (!membership_.collection) {
     membership_ = {collection, 1};
+    return;
+  }
+  if (!secondMembership_.collection) {
+    secondMembership_ = {collection, 1};
     return;
   }
   if (!moreMemberships_ || size + 1 > MembershipRoom(size)) {
@@ -209,6 +218,10 @@ void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
     if (--membership_.count == 0) membership_ = {nullptr, 0};
     return;
   }
+  if (secondMembership_.collection == collection) {
+    if (--secondMembership_.count == 0) secondMembership_ = {nullptr, 0};
+    return;
+  }
   if (!moreMemberships_) return;
   const size_t size = size_t(moreMemberships_[0].count);
   for (size_t i = 1; i <= size; ++i)
@@ -223,9 +236,12 @@ void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
 
 void THTMLDOMNode::LeaveAllCollections() noexcept {
   TMembership first = membership_;
+  TMembership second = secondMembership_;
   membership_ = {nullptr, 0};
+  secondMembership_ = {nullptr, 0};
   std::unique_ptr<TMembership[]> more = std::move(moreMemberships_);
   if (first.collection) first.collection->RemoveAllOf(this, first.count);
+  if (second.collection) second.collection->RemoveAllOf(this, second.count);
   if (more) {
     const size_t size = size_t(more[0].count);
     for (size_t i = 1; i <= size; ++i) more[i].collection->RemoveAllOf(this, more[i].count);

@@ -42,6 +42,20 @@ namespace detail {
 // The inner-HTML builder (html/InnerHTML.cpp).
 struct TInnerHTMLBuild;
 
+// While it lives, the next element constructed is marked as one whose attribute list the
+// factory replaces with a tag's (THTMLElement::AttributesComeFromTag). Only the first element
+// constructed takes the mark: elements its Construct makes on the way keep their defaults.
+class TAttributesFromTagScope {
+public:
+  TAttributesFromTagScope() noexcept;
+  ~TAttributesFromTagScope();
+  TAttributesFromTagScope(const TAttributesFromTagScope&) = delete;
+  TAttributesFromTagScope& operator=(const TAttributesFromTagScope&) = delete;
+
+private:
+  bool saved_;
+};
+
 
 // The output buffer of the HTML writers. It remembers where its last non-blank character
 // (code above 32) stands, so that "is this segment blank" costs O(1).
@@ -172,11 +186,20 @@ public:
 protected:
   void Teardown() noexcept override;
 
+  // True for an element the factory makes from a parsed tag or a line of HTML: the factory
+  // replaces its attribute list with the tag's right after construction, so an attribute a
+  // Construct would set as a default is never read and need not be made.
+  [[nodiscard]] bool AttributesComeFromTag() const { return attributesFromTag_; }
+
   // The attribute texts of all lines, joined by single blanks.
   [[nodiscard]] std::string AttributeString() const;
 
 private:
   friend struct detail::TInnerHTMLBuild;
+  friend class detail::TAttributesFromTagScope;
+  // Set while the factory makes the next element; the element's Construct takes it over.
+  static thread_local bool nextAttributesFromTag_;
+  bool attributesFromTag_ = false;
   // While SetInnerHTML builds this element's children, or one of its descendants' children:
   // the facts of every line of Lines.
   THTMLLineFacts* lineFacts_ = nullptr;

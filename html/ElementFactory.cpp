@@ -74,8 +74,12 @@ THTMLElement* OpenTag(THTMLParsedTag& tag, THTMLDocument* document, THTMLElement
   if (!element) return nullptr;
   if (THTMLParsedTag* begin = tag.GetBeginTag()) element->LeadingText = begin->GetLeadingText();
   if (THTMLParsedTag* end = tag.GetEndTag()) element->CloseLeadingText = end->GetLeadingText();
-  if (tag.Children().Count() > 0)
-    stack.push_back({&tag, element, tag.Children().First(), tag.Children().Count()});
+  if (const int32_t children = tag.Children().Count(); children > 0) {
+    // One block for the children's entries instead of one per doubling; the tag's children
+    // are at least as many as the elements made from them.
+    if (children > 1) element->ChildNodes->Reserve(children);
+    stack.push_back({&tag, element, tag.Children().First(), children});
+  }
   return element;
 }
 
@@ -95,7 +99,10 @@ THTMLElement* THTMLElement::CreateChildFromTag(THTMLParsedTag& tag) {
     const THTMLTagType type = tag.EffectiveTagType();
     THTMLElementCreator creator = type == ttInput ? InputElementClass(tag.AttributeValue("type"))
                                                   : ElementClassOf(type, NoAttributes(), true);
-    element = creator(GetOwnerDocument(), ChildNodes.get());
+    {
+      detail::TAttributesFromTagScope fromTag;
+      element = creator(GetOwnerDocument(), ChildNodes.get());
+    }
     // An empty list given to a list not yet made would change nothing.
     if (tag.AttributeCount() > 0 || element->Attributes.IsMade()) tag.CopyAttributesTo(*element->Attributes);
     element->TagType = tag.TagType;
@@ -121,7 +128,11 @@ THTMLElement* THTMLElement::CreateChildFromText(std::string_view line) {
     return text;
   }
   if (isEnd) return nullptr;
-  THTMLElement* element = ElementClassOf(type, attributes, false)(GetOwnerDocument(), ChildNodes.get());
+  THTMLElement* element = nullptr;
+  {
+    detail::TAttributesFromTagScope fromTag;
+    element = ElementClassOf(type, attributes, false)(GetOwnerDocument(), ChildNodes.get());
+  }
   element->Attributes->Assign(&attributes);
   element->TagType = type;
   element->SetTagStr(std::string(line));

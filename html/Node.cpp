@@ -15,6 +15,8 @@ namespace {
 uint64_t gJoinSerial = 0;
 // Marks of one descendant walk, so that a node standing twice is collected once.
 uint64_t gWalkMark = 0;
+// The nodes whose children Destroy is freeing, outermost first; shared by nested calls.
+thread_local std::vector<THTMLDOMNode*> gDestroyStack;
 
 [[noreturn]] void RaiseNotImplemented(const char* operation) {
   throw rtl::Exception(rtl::Format("%s not yet implemented in %s class", operation, "THTMLDomNode"));
@@ -170,6 +172,7 @@ size_t MembershipRoom(size_t size) { return size <= 1 ? 1 : std::bit_ceil(size);
 
 bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
   if (membership_.collection == collection && collection) return true;
+  if (secondMembership_.collection == collection && collection) return true;
   if (moreMemberships_) {
     const size_t size = size_t(moreMemberships_[0].count);
     for (size_t i = 1; i <= size; ++i)
@@ -183,6 +186,10 @@ void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
     ++membership_.count;
     return;
   }
+  if (secondMembership_.collection == collection) {
+    ++secondMembership_.count;
+    return;
+  }
   const size_t size = moreMemberships_ ? size_t(moreMemberships_[0].count) : 0;
   for (size_t i = 1; i <= size; ++i)
     if (moreMemberships_[i].collection == collection) {
@@ -191,6 +198,10 @@ void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
     }
   if (!membership_.collection) {
     membership_ = {collection, 1};
+    return;
+  }
+  if (!secondMembership_.collection) {
+    secondMembership_ = {collection, 1};
     return;
   }
   if (!moreMemberships_ || size + 1 > MembershipRoom(size)) {
@@ -207,6 +218,10 @@ void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
     if (--membership_.count == 0) membership_ = {nullptr, 0};
     return;
   }
+  if (secondMembership_.collection == collection) {
+    if (--secondMembership_.count == 0) secondMembership_ = {nullptr, 0};
+    return;
+  }
   if (!moreMemberships_) return;
   const size_t size = size_t(moreMemberships_[0].count);
   for (size_t i = 1; i <= size; ++i)
@@ -221,9 +236,12 @@ void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
 
 void THTMLDOMNode::LeaveAllCollections() noexcept {
   TMembership first = membership_;
+  TMembership second = secondMembership_;
   membership_ = {nullptr, 0};
+  secondMembership_ = {nullptr, 0};
   std::unique_ptr<TMembership[]> more = std::move(moreMemberships_);
   if (first.collection) first.collection->RemoveAllOf(this, first.count);
+  if (second.collection) second.collection->RemoveAllOf(this, second.count);
   if (more) {
     const size_t size = size_t(more[0].count);
     for (size_t i = 1; i <= size; ++i) more[i].collection->RemoveAllOf(this, more[i].count);
@@ -244,8 +262,11 @@ NodeRef::NodeRef(THTMLDOMNode* node) {
 void Destroy(THTMLDOMNode* node) noexcept {
   if (!node || node->going_) return;
   // The children of every node on this stack are destroyed by the loop rather than by
-  // recursion, so the depth of the tree does not reach the machine stack.
-  std::vector<THTMLDOMNode*> stack;
+  // recursion, so the depth of the tree does not reach the machine stack. A Teardown that
+  // destroys other nodes nests a call that works above this call's base on the same stack, so
+  // a nested destruction costs no stack of its own.
+  std::vector<THTMLDOMNode*>& stack = gDestroyStack;
+  const size_t base = stack.size();
   auto begin = [&stack](THTMLDOMNode* n) {
     n->going_ = true;
     if (n->life_) n->life_->node = nullptr;
@@ -253,7 +274,7 @@ void Destroy(THTMLDOMNode* node) noexcept {
     stack.push_back(n);
   };
   begin(node);
-  while (!stack.empty()) {
+  while (stack.size() > base) {
     THTMLDOMNode* top = stack.back();
     THTMLDOMNode* child = nullptr;
     if (top->ChildNodes.IsMade() && top->ChildNodes->TakeFirst(child)) {

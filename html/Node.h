@@ -222,10 +222,12 @@ private:
   std::string tagStr_;
   THTMLNodeCollection* collection_ = nullptr;
   THTMLDocument* ownerDocument_ = nullptr;
-  // The collections the node stands in: nearly every node stands in one only (its parent's
-  // ChildNodes), which is kept in place; any further ones are kept in moreMemberships_, one
-  // block whose entry 0 holds the number of entries after it in its count.
+  // The collections the node stands in: nearly every node stands in one or two (its parent's
+  // ChildNodes, and a registry such as the document's anchors or a row's cells), which are
+  // kept in place; any further ones are kept in moreMemberships_, one block whose entry 0
+  // holds the number of entries after it in its count.
   TMembership membership_{nullptr, 0};
+  TMembership secondMembership_{nullptr, 0};
   std::unique_ptr<TMembership[]> moreMemberships_;
   // Made for the first weak reference.
   detail::TNodeLife* life_ = nullptr;

@@ -80,6 +80,11 @@ int32_t THTMLNodeCollection::Add(THTMLDOMNode* node) {
   return int32_t(items_.size() - head_ - 1);
 }
 
+void THTMLNodeCollection::Reserve(int32_t count) {
+  if (view_ || count <= 0) return;
+  items_.reserve(items_.size() + size_t(count));
+}
+
 void THTMLNodeCollection::EraseAt(size_t position) {
   if (position == head_) {
     items_[head_] = nullptr;

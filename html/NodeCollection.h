@@ -57,6 +57,8 @@ public:
   int32_t Remove(THTMLDOMNode* node);
   // With freeItems, frees every item first; then empties the list.
   void Clear(bool freeItems);
+  // Makes room for count more items, so that adding them allocates nothing. A view ignores it.
+  void Reserve(int32_t count);
 
   // Items in order; for a view, the cached snapshot (valid until the tree next changes).
   [[nodiscard]] THTMLDOMNode* const* begin() const;

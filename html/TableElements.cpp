@@ -26,7 +26,7 @@ void THTMLTable::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* co
   Rows = std::make_unique<THTMLRowCollection>(this);
   THTMLDocument* document = GetOwnerDocument();
   if (document) document->AddTable(this);
-  if (!GetName().empty()) return;
+  if (AttributesComeFromTag() || !GetName().empty()) return;
   SetName(GetTitle());
   if (GetName().empty() && document) SetName(rtl::Format("Table%d", document->GetTableCount()));
 }
@@ -56,7 +56,7 @@ void THTMLRow::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* coll
   // Without a table the row is reported in TagCopied, once its tag text is there.
   if (!Table) return;
   THTMLDocument* document = Table->GetOwnerDocument();
-  if (document && GetName().empty())
+  if (document && !AttributesComeFromTag() && GetName().empty())
     SetName(rtl::Format("Row%d%d", document->GetTableCount(), Table->GetRowCount()));
 }
 
@@ -103,7 +103,7 @@ void THTMLCell::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* col
   THTMLCustomControl::Construct(ownerDocument, collection);
   SetRow(FindRow(GetParentNode()));
   THTMLDocument* document = GetOwnerDocument();
-  if (document && Row && Row->Table && GetName().empty())
+  if (document && Row && Row->Table && !AttributesComeFromTag() && GetName().empty())
     SetName(rtl::Format("Cell%d%d%d", document->GetTableCount(), Row->Table->GetRowCount(), Row->GetCellCount()));
 }
 

@@ -47,7 +47,7 @@ std::string ExpandCommentMarkers(std::string_view text) {
 
 void THTMLCustomControl::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   THTMLElement::Construct(ownerDocument, collection);
-  ChildControls = std::make_unique<THTMLElementCollection>(this);
+  ChildControls.Open();
 }
 
 void THTMLCustomControl::SetParentControl(THTMLCustomControl* control) {
@@ -60,18 +60,18 @@ void THTMLCustomControl::AddControl(THTMLCustomControl* control) {
 }
 
 int32_t THTMLCustomControl::IndexOfControl(const THTMLCustomControl* control) const {
-  return ChildControls ? ChildControls->IndexOf(control) : -1;
+  return ChildControls.IsMade() ? ChildControls->IndexOf(control) : -1;
 }
 
 void THTMLCustomControl::Teardown() noexcept {
-  if (ChildControls) {
+  if (ChildControls.IsMade()) {
     for (const THTMLDOMNode* node : *ChildControls) {
       auto* control = const_cast<THTMLCustomControl*>(dynamic_cast<const THTMLCustomControl*>(node));
       if (control && control->ParentControl == this) control->ParentControl = nullptr;
     }
     ChildControls->Clear(false);
-    ChildControls.reset();
   }
+  ChildControls.reset();
   THTMLElement::Teardown();
 }
 

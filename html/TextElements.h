@@ -41,8 +41,9 @@ public:
   [[nodiscard]] int32_t IndexOfControl(const THTMLCustomControl* control) const;
 
   THTMLCustomControl* ParentControl = nullptr;
-  // Non-owning: emptied without freeing before it is freed.
-  std::unique_ptr<THTMLElementCollection> ChildControls;
+  // Non-owning: emptied without freeing before it is freed. Made when first read, so that a
+  // control no other control joins keeps no list.
+  detail::TMadeOnUse<THTMLElementCollection, THTMLCustomControl> ChildControls{this};
 
 protected:
   void Teardown() noexcept override;

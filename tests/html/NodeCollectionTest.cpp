@@ -145,6 +145,26 @@ TEST(NodeCollectionTest, ANodeInManyListsLeavesEachOfThemWhenDestroyed) {
   EXPECT_EQ(root->ChildNodes->GetItem(0), other);
 }
 
+TEST(NodeCollectionTest, AListLeftEarlyMakesRoomThatLaterListsShare) {
+  TNodePtr<THTMLElement> root = CreateRoot<THTMLElement>();
+  THTMLElement* child = testing::Add(root.get(), ttDiv);
+  THTMLNodeCollection a(nullptr), b(nullptr), c(nullptr);
+  a.Add(child);
+  b.Add(child);
+  EXPECT_EQ(a.Remove(child), 0);
+  // b is known already: adding to it again counts there; c takes the room a left.
+  b.Add(child);
+  c.Add(child);
+  a.Add(root.get());
+  EXPECT_EQ(b.Remove(child), 0);
+  Destroy(child);
+  EXPECT_EQ(b.GetCount(), 0) << "both entries of b are gone";
+  EXPECT_EQ(c.GetCount(), 0);
+  EXPECT_EQ(a.GetCount(), 1);
+  EXPECT_EQ(root->GetChildCount(), 0);
+  a.Clear(false);
+}
+
 TEST(NodeCollectionTest, IndexesStayRightWhileTheFrontIsTakenOut) {
   TNodePtr<THTMLElement> root = CreateRoot<THTMLElement>();
   std::vector<THTMLElement*> children;

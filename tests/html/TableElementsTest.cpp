@@ -53,6 +53,24 @@ TEST(TableElementsTest, CellsWithoutARowMakeImplicitRows) {
   EXPECT_EQ(table->GetRowCount(), 2);
 }
 
+TEST(TableElementsTest, FactoryElementsTakeTheTagsAttributesAndImplicitRowsKeepTheirNames) {
+  auto doc = NewDocument();
+  auto* table = dynamic_cast<THTMLTable*>(doc->CreateChildFromText("<table border=1>"));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->GetAttribute("border"), "1");
+  EXPECT_EQ(table->GetName(), "") << "the line's attributes replace the default name";
+  // The cell's construction makes a row on the way: only the cell takes the tag's list.
+  auto* cell = dynamic_cast<THTMLCell*>(table->CreateChildFromText("<td id=a>"));
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->GetAttribute("id"), "a");
+  EXPECT_EQ(cell->GetName(), "");
+  ASSERT_NE(cell->Row, nullptr);
+  EXPECT_EQ(cell->Row->GetName(), "Row11");
+  // Elements made afterwards by their construction alone get their default names again.
+  EXPECT_EQ(Built<THTMLCell>(cell->Row)->GetName(), "Cell112");
+  EXPECT_EQ(Built<THTMLTable>(doc.get())->GetName(), "Table2");
+}
+
 TEST(TableElementsTest, ARowAnywhereAboveWinsOverANearerTable) {
   auto doc = NewDocument();
   auto* outer = Parsed<THTMLTable>(doc.get(), ttTable);

@@ -14,6 +14,7 @@
 #include "platform/rtl/FormDescription.h"
 #include "platform/rtl/Properties.h"
 #include "platform/rtl/StringList.h"
+#include "tests/support/ControlFixtures.h"
 
 namespace {
 
@@ -50,31 +51,16 @@ private:
   TFzItem* link_ = nullptr;
 };
 
-class TFzPanel : public TFzItem {
+class TFzPanel : public testsupport::TParentedControl<TFzItem> {
 public:
-  using TFzItem::TFzItem;
+  using TParentedControl::TParentedControl;
   const char* ClassName() const override { return "TFzPanel"; }
-  bool HasParent() const override { return true; }
-  TComponent* GetParentComponent() const override { return parent_; }
-  void SetParentComponent(TComponent* parent) override { parent_ = parent; }
-  void GetChildren(const TGetChildProc& proc, TComponent* root) override {
-    for (int32_t i = 0; i < root->ComponentCount(); ++i)
-      if (root->Components(i)->GetParentComponent() == this) proc(root->Components(i));
-  }
-
-private:
-  TComponent* parent_ = nullptr;
 };
 
-class TFzForm : public TComponent {
+class TFzForm : public testsupport::TControlsFirstForm<TComponent> {
 public:
-  using TComponent::TComponent;
+  using TControlsFirstForm::TControlsFirstForm;
   const char* ClassName() const override { return "TFzForm"; }
-  void GetChildren(const TGetChildProc& proc, TComponent* root) override {
-    for (int32_t i = 0; i < ComponentCount(); ++i)
-      if (Components(i)->GetParentComponent() == this) proc(Components(i));
-    TComponent::GetChildren(proc, root);
-  }
   void FormClick(TObject*) {}
   void FormChange(TObject*) {}
 };

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Properties.h"
 #include "platform/rtl/StringList.h"
+#include "tests/support/ControlFixtures.h"
 
 namespace rtl {
 namespace {
@@ -139,32 +140,16 @@ public:
 };
 
 // A control: written inside its parent's block, owned by the form all the same.
-class TFdPanel : public TFdComponent {
+class TFdPanel : public testsupport::TParentedControl<TFdComponent> {
 public:
-  using TFdComponent::TFdComponent;
+  using TParentedControl::TParentedControl;
   const char* ClassName() const override { return "TFdPanel"; }
-  bool HasParent() const override { return true; }
-  TComponent* GetParentComponent() const override { return parent_; }
-  void SetParentComponent(TComponent* parent) override { parent_ = parent; }
-  void GetChildren(const TGetChildProc& proc, TComponent* root) override {
-    for (int32_t i = 0; i < root->ComponentCount(); ++i)
-      if (root->Components(i)->GetParentComponent() == this) proc(root->Components(i));
-  }
-
-private:
-  TComponent* parent_ = nullptr;
 };
 
-class TFdForm : public TFdComponent {
+class TFdForm : public testsupport::TControlsFirstForm<TFdComponent> {
 public:
-  using TFdComponent::TFdComponent;
+  using TControlsFirstForm::TControlsFirstForm;
   const char* ClassName() const override { return "TFdForm"; }
-  // Its controls first, then the components without a parent.
-  void GetChildren(const TGetChildProc& proc, TComponent* root) override {
-    for (int32_t i = 0; i < ComponentCount(); ++i)
-      if (Components(i)->GetParentComponent() == this) proc(Components(i));
-    TFdComponent::GetChildren(proc, root);
-  }
   void Form1Progress(TObject* sender, uint32_t code) {
     Log("Progress " + std::string(static_cast<TComponent*>(sender)->GetName()) + " " + std::to_string(code));
   }

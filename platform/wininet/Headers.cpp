@@ -103,7 +103,7 @@ std::string_view UnsupportedTransferCoding(const ResponseHead& head) {
       const size_t comma = list.find(',');
       std::string_view coding = list.substr(0, comma);
       list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-      coding = rtl::Trim(coding.substr(0, coding.find(';')));
+      coding = rtl::Trim(coding);
       if (!coding.empty() && !rtl::SameText(coding, "chunked")) return coding;
     }
   }

@@ -39,7 +39,7 @@ struct ResponseHead {
 };
 
 // The first transfer coding that the head's Transfer-Encoding fields name other than chunked
-// (its name, without parameters), or "" when there is none.
+// (as written, with any parameters: libcurl decodes "chunked" alone), or "" when there is none.
 [[nodiscard]] std::string_view UnsupportedTransferCoding(const ResponseHead& head);
 
 // Feeds one raw header line (with its CR LF) into head. Returns false when the line cannot

@@ -46,7 +46,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   r.hop.lastActivity = rtl::GetTickCount64();
   // Lines after a final head and before another request went out are the trailer of a
   // chunked body, whatever they look like.
-  if (!r.hop.awaitingHead) return n;
+  if (r.hop.parsing && !r.hop.awaitingHead) return n;
   if (!r.hop.parsing || r.hop.parsing->complete) {
     QueueSent(r);
     // A new head after a final one: libcurl answered an authentication challenge, and the
@@ -344,7 +344,7 @@ void CollectFinished(Session& s) {
   SetExtendedError(DWORD(h.result));
   // libcurl refuses a head line longer than its own line limit as if memory had run out; the
   // response is what is wrong.
-  if (h.result == CURLE_OUT_OF_MEMORY && h.prereqDone && !h.finalHead) return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+  if (h.result == CURLE_OUT_OF_MEMORY && h.prereqDone && h.awaitingHead) return ERROR_HTTP_INVALID_SERVER_RESPONSE;
   return MapCurlError(f);
 }
 

@@ -25,6 +25,8 @@
 #include "platform/rtl/FormDescription.h"
 #include "platform/rtl/Properties.h"
 #include "tests/gui/MouseClick.h"
+#include "platform/wininet/WinInet.h"
+#include "tests/support/Certificates.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/ScopedEnv.h"
@@ -569,6 +571,58 @@ TEST_F(TesselDemoTest, ClosingTheFormDuringATransferEndsItQuietly) {
   // Going with its components, the form hears nothing more from them.
   form.reset();
   gate.Open();
+}
+
+TEST_F(TesselDemoTest, HttpsUrlDownloadsAndParses) {
+  const testsupport::TestPki& pki = testsupport::SharedPki();
+  wininet::SetTrustedCaFile(pki.caFile);
+  struct TUntrust {
+    ~TUntrust() { wininet::SetTrustedCaFile(""); }
+  } untrust;
+  testsupport::HttpServer secure(pki.good);
+  secure.Routes().Get("/demo", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(kPage, "text/html");
+  });
+  secure.Start();
+
+  form->Edit1->SetText(secure.Url("/demo"));
+  form->Button2->Click();
+  EXPECT_EQ(form->Memo1->GetText(), kPage);
+  form->Button1->Click();
+  EXPECT_NE(FindNode(*form->TreeView1, "THTMLBold"), nullptr);
+  EXPECT_NE(form->Memo3->GetText().find("<b>bold</b>"), std::string::npos);
+  EXPECT_EQ(secure.Hits("/demo"), 2);
+
+  // Back to plain HTTP on the same host.
+  Parse(server.Url("/demo"));
+  EXPECT_EQ(server.Hits("/demo"), 1);
+  // The form goes before the servers of this test: its session's kept-alive connections would
+  // hold their workers until the keep-alive time ran out.
+  form.reset();
+}
+
+TEST_F(TesselDemoTest, ASecondPortOnTheSameHostWorks) {
+  testsupport::HttpServer other;
+  other.Routes().Get("/demo", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<html><body><p>other</p></body></html>", "text/html");
+  });
+  other.Start();
+  struct TRow {
+    testsupport::HttpServer* server;
+    const char* word;
+  };
+  for (const TRow& row : {TRow{&server, "bold"}, TRow{&other, "other"}, TRow{&server, "bold"}}) {
+    SCOPED_TRACE(row.server->Port());
+    const int hits = row.server->Hits("/demo");
+    form->Edit1->SetText(row.server->Url("/demo"));
+    form->Button2->Click();
+    EXPECT_NE(form->Memo1->GetText().find(row.word), std::string::npos);
+    form->Button1->Click();
+    EXPECT_NE(form->Memo3->GetText().find(row.word), std::string::npos);
+    EXPECT_EQ(row.server->Hits("/demo"), hits + 2);
+  }
+  // The form goes before the other server (see above).
+  form.reset();
 }
 
 TEST_F(TesselDemoTest, AVeryDeepTreeIsAddedWithoutRecursion) {

@@ -1,7 +1,6 @@
 #include "platform/wininet/Transfer.h"
 
 #include "platform/rtl/Application.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
 #include "platform/wininet/CookieJar.h"

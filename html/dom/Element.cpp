@@ -149,22 +149,7 @@ void THTMLWriter::TrimLeftFrom(size_t start) {
 
 }  // namespace detail
 
-thread_local bool THTMLElement::nextAttributesFromTag_ = false;
-
-namespace detail {
-
-TAttributesFromTagScope::TAttributesFromTagScope() noexcept : saved_(THTMLElement::nextAttributesFromTag_) {
-  THTMLElement::nextAttributesFromTag_ = true;
-}
-
-TAttributesFromTagScope::~TAttributesFromTagScope() { THTMLElement::nextAttributesFromTag_ = saved_; }
-
-}  // namespace detail
-
 void THTMLElement::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
-  // Taken before anything else is made, so that only this element takes the mark.
-  attributesFromTag_ = nextAttributesFromTag_;
-  nextAttributesFromTag_ = false;
   THTMLDOMNode::Construct(ownerDocument, collection);
   TokenizeInner = true;
   Attributes.Open();

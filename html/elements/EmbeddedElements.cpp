@@ -78,7 +78,7 @@ void THTMLFrameSet::RemoveFrame(THTMLFrame* frame) {
   if (Frames) Frames->Remove(frame);
 }
 
-THTMLFrameSet* InitialFrameSet(THTMLDocument& document) {
+THTMLElement* InitialFrameSet(THTMLDocument& document) {
   auto* frameSet = Create<THTMLFrameSet>(&document, document.ChildNodes.get());
   frameSet->TagType = ttFrameset;
   return frameSet;

@@ -94,8 +94,7 @@ void THTMLFrame::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* co
   inner->SetAutoNavigate(false);
   inner->SetAutoParse(false);
   if (outer) {
-    // The inner document reports through the outer one's progress handler once documents
-    // carry one (it comes with the location).
+    inner->SetOnProgress(outer->GetOnProgress());
     if (outer->Frames) outer->Frames->Add(this);
   }
   if (auto* frameSet = dynamic_cast<THTMLFrameSet*>(GetParentNode())) SetFrameSet(frameSet);

@@ -239,6 +239,8 @@ public:
 private:
   void ReportDownloadProgress(uint64_t Total, uint32_t Maximum);
   [[nodiscard]] std::string* StoredHeader(THTTPRequestHeader Header);
+  // Under chNative: the Cookie header of the connection's cookie store for the current URL.
+  void ApplyNativeCookies();
 
   TInternetHttpMethods FMethod = hmGET;
   uint32_t FVersionMajor = 1;

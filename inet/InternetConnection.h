@@ -99,6 +99,8 @@ protected:
   void CookiesSetDomain(const std::string& Server);
   [[nodiscard]] std::string CookiesHeader();
   void CookiesAdd(const std::string& SetCookieLine);
+  // Writes the server's file once for all the lines StoreCookies took.
+  void CookiesCommit();
 
   TCustomInternetSession* FSession = nullptr;  // not owned
   TInternetSchemes FScheme = isPartial;

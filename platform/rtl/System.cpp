@@ -24,7 +24,8 @@ thread_local uint32_t tLastError = 0;
     if (const int error = MakeFolders(dir.substr(0, slash), mode)) return error;
   if (mkdir(dir.c_str(), mode) == 0) return 0;
   const int error = errno;
-  return error == EEXIST && DirectoryExists(dir) ? 0 : error;
+  if (error != EEXIST) return error;
+  return DirectoryExists(dir) ? 0 : ENOTDIR;  // something that is no folder stands there
 }
 
 [[nodiscard]] std::string HomeFolder() {

@@ -10,7 +10,10 @@
 // leaves the request as it was. Opening a request that is already open replaces its handle:
 // the earlier handle is closed once the new one is in. Execute needs an open request. While an
 // Execute runs, a second Open or Execute of the same request (from a handler that processes
-// messages) is refused with an exception; Close stays allowed. A
+// messages) is refused with an exception; Close stays allowed. Under chNative the Set-Cookie
+// lines of a redirect response are stored before the redirect is followed, and a cookie file
+// that could not be read or written is reported after the body through OnProgress with
+// CookieFileErrorStatus (CookieStore.h); it never fails the transfer. A
 // cancelled redirect closes the request; the send then fails and Execute raises. An exception
 // leaving Execute leaves PostData set and OnLoaded unraised. Destroying an open request closes
 // its handle.

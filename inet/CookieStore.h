@@ -134,7 +134,6 @@ public:
   std::string BasePath;
 
 private:
-  friend class TCustomInternetConnection;
   void SaveInto(std::string_view Server);
   // The server whose cookies the collection holds.
   [[nodiscard]] std::string HolderServer() const;

@@ -331,8 +331,9 @@ TEST_F(CookieStoreTest, NativePolicySendsStoresAndFilesCookies) {
 
 // A login answers with a redirect that sets the session cookie: it is stored before the
 // redirect is followed, goes with the hop to the same server, and is filed under the server
-// that set it also when the redirect leads to another server.
+// that set it also when the redirect leads to another server, which gets its own cookies.
 TEST_F(CookieStoreTest, RedirectResponsesSetCookiesBeforeTheHop) {
+  AddCookieRoutes(server);
   server.Routes().Get("/login", [](const httplib::Request& req, httplib::Response& res) {
     res.status = 302;
     res.set_header("Set-Cookie", Persistent("sid=42"));
@@ -347,11 +348,13 @@ TEST_F(CookieStoreTest, RedirectResponsesSetCookiesBeforeTheHop) {
   }
   request->SetopCookieHandling(chNative);
   connection->SetConnected(false);
-  const std::string other = "http://localhost:" + std::to_string(server.Port()) + "/echo";
-  const std::string echo = Fetch(server.Url("/login?to=" + other));
-  EXPECT_FALSE(Contains(echo, "Cookie:")) << echo;
+  const std::string other = "http://localhost:" + std::to_string(server.Port());
+  (void)Fetch(other + "/setcookie");
+  connection->SetConnected(false);
+  const std::string echo = Fetch(server.Url("/login?to=" + other + "/echo"));
+  EXPECT_TRUE(Contains(echo, "Cookie: p=2\n")) << echo;
   EXPECT_EQ(Sections(CookieFolder() + "127_0_0_1.cookie"), "sid\r\n");
-  EXPECT_FALSE(rtl::FileExists(CookieFolder() + "localhost.cookie"));
+  EXPECT_EQ(Sections(CookieFolder() + "localhost.cookie"), "p\r\n");
 }
 
 TEST_F(CookieStoreTest, SecureCookiesTravelOverTLSOnly) {

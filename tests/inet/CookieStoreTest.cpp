@@ -366,6 +366,10 @@ TEST_F(CookieStoreTest, SecureCookiesTravelOverTLSOnly) {
     res.set_header("Set-Cookie", Persistent("any=1"));
     res.set_content("set", "text/plain");
   });
+  secure.Routes().Get("/tohttp", [this](const httplib::Request&, httplib::Response& res) {
+    res.status = 302;
+    res.set_header("Location", server.Url("/echo"));
+  });
   secure.Start();
   server.Start();
   request->SetopCookieHandling(chNative);
@@ -373,6 +377,11 @@ TEST_F(CookieStoreTest, SecureCookiesTravelOverTLSOnly) {
   (void)Fetch(secure.Url("/set"));
   const std::string overTls = Fetch(secure.Url("/echo"));
   EXPECT_TRUE(Contains(overTls, "Cookie: sec=1; any=1\n")) << overTls;
+  // A redirect from https to http on the same server name leaves the secure one behind.
+  request->SetOption(opIgnoreRedirectToHTTP, true);
+  const std::string redirected = Fetch(secure.Url("/tohttp"));
+  EXPECT_TRUE(Contains(redirected, "Cookie: any=1\n")) << redirected;
+  request->SetOption(opIgnoreRedirectToHTTP, false);
   // The same server name over plain HTTP: the same cookies (from the file), but not the
   // secure one.
   request->Close();

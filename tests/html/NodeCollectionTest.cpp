@@ -221,7 +221,8 @@ TEST(NodeCollectionTest, MatchesAPlainListUnderMixedRemovals) {
     ASSERT_EQ(list.GetCount(), int32_t(model.size()));
     for (size_t i = 0; i < model.size(); ++i) {
       ASSERT_EQ(list.GetItem(int32_t(i)), model[i]) << i;
-      if (model[i]) ASSERT_EQ(list.IndexOf(model[i]), int32_t(std::find(model.begin(), model.end(), model[i]) - model.begin()));
+      const auto firstAt = std::find(model.begin(), model.end(), model[i]) - model.begin();
+      ASSERT_EQ(list.IndexOf(model[i]), int32_t(firstAt));
     }
     EXPECT_EQ(std::vector<THTMLDOMNode*>(list.begin(), list.end()), model);
   };

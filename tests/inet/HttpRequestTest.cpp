@@ -136,6 +136,42 @@ TEST_F(HttpRequestTest, TheRequestAfterARedirectToAnotherServerGoesThere) {
   session->SetActive(false);
 }
 
+// The handle a request opens after its connection reconnected still reports to the request:
+// its connection phases, and its redirects, which move the URL on.
+TEST_F(HttpRequestTest, AfterAReconnectTheRequestStillGetsItsReports) {
+  testsupport::HttpServer other;
+  server.Start();
+  other.Start();
+  bool cancel = true;
+  std::vector<std::string> redirects;
+  request->SetOnRedirect([&](TObject*, HINTERNET, const std::string&, const std::string& newURL, bool& c) {
+    redirects.push_back(newURL);
+    c = cancel;
+  });
+  // The cancelled redirect leaves the URL on the other server, the handle on the first.
+  EXPECT_THROW((void)Fetch(server.Url("/redirect/302?to=" + other.Url("/chain/1"))), EWinInetApiError);
+  ASSERT_TRUE(connection->NeedsReconnect());
+  cancel = false;
+  redirects.clear();
+  progress_.clear();
+  request->Open();
+  EXPECT_FALSE(connection->NeedsReconnect());
+  rtl::TStringStream stream;
+  request->Execute(&stream);
+  EXPECT_EQ(stream.DataString(), "end of chain");
+  EXPECT_EQ(redirects, std::vector<std::string>{other.Url("/chain/0")});
+  EXPECT_EQ(request->GetURL(), other.Url("/chain/0"));
+  for (DWORD status : {wininet::INTERNET_STATUS_SENDING_REQUEST, wininet::INTERNET_STATUS_REQUEST_SENT,
+                       wininet::INTERNET_STATUS_RECEIVING_RESPONSE, wininet::INTERNET_STATUS_RESPONSE_RECEIVED}) {
+    SCOPED_TRACE(status);
+    EXPECT_EQ(Reports(status).size(), 2u);  // the redirect and the page
+  }
+  EXPECT_EQ(server.Hits("/chain/1"), 0);
+  request->Close();
+  connection->SetConnected(false);
+  session->SetActive(false);
+}
+
 TEST_F(HttpRequestTest, HttpsGoesOverTlsWhateverOpSecureSays) {
   TTrustTestCa trust;
   testsupport::HttpServer secure(testsupport::SharedPki().good);

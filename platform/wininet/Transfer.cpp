@@ -1,5 +1,7 @@
 #include "platform/wininet/Transfer.h"
 
+#include "platform/rtl/Application.h"
+#include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
 #include "platform/wininet/CookieJar.h"
 #include "platform/wininet/Errors.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr int kMaxRedirects = 10;
 constexpr size_t kMaxDrainedRedirectBody = 64 * 1024;
 constexpr int kPollMilliseconds = 50;
+// How long a wait on the main thread goes at most without running the event pump.
+constexpr int kPumpMilliseconds = 20;
 
 using Lock = std::unique_lock<std::recursive_mutex>;
 
@@ -371,10 +375,31 @@ void CollectFinished(Session& s) {
   }
 }
 
+// A wait on the main thread keeps the program's window alive: between polls of at most
+// kPumpMilliseconds it runs the application's event pump, so the window repaints and takes
+// input while the server is slow. What the pumped handlers may do is bounded: a second send or
+// read on this handle is refused (busy), and closing this handle cancels the wait. The session's
+// mutex is never held while the pump runs. An exception that leaves the pump is handled by the
+// application, not passed through the layer's calls. Returns whether the pump ran.
+[[nodiscard]] bool PumpWhileWaiting(uint64_t& lastPump) {
+  const uint64_t now = rtl::GetTickCount64();
+  if (now - lastPump < uint64_t(kPumpMilliseconds) / 2) return true;
+  lastPump = now;
+  try {
+    return rtl::Application->PumpEvents();
+  } catch (...) {
+    rtl::Application->HandleException(nullptr);
+    return true;
+  }
+}
+
 // Runs the session's transfers until satisfied() holds or the hop is done. Returns 0, or
-// 12017 when the handle was closed while its reports were delivered.
+// 12017 when the handle was closed while its reports were delivered or while the event pump
+// ran.
 [[nodiscard]] DWORD Drive(Request& r, const std::function<bool()>& satisfied) {
   const uint64_t waitStart = rtl::GetTickCount64();
+  uint64_t lastPump = 0;
+  bool pumping = true;  // until the first try shows that this wait has no pump to run
   for (;;) {
     if (!Deliver(r)) return ERROR_INTERNET_OPERATION_CANCELLED;
     if (satisfied() || r.hop.done || !r.hop.easy) return 0;
@@ -398,8 +423,14 @@ void CollectFinished(Session& s) {
         return 0;
       }
     }
-    Lock lock(r.session->mutex);
-    curl_multi_poll(r.session->multi, nullptr, 0, kPollMilliseconds, nullptr);
+    {
+      Lock lock(r.session->mutex);
+      curl_multi_poll(r.session->multi, nullptr, 0, pumping ? kPumpMilliseconds : kPollMilliseconds, nullptr);
+    }
+    if (pumping) {
+      pumping = PumpWhileWaiting(lastPump);
+      if (r.closed) return ERROR_INTERNET_OPERATION_CANCELLED;
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "inet/HttpRequest.h"
 #include "inet/WinInetErrors.h"
+#include "platform/wininet/CookieJar.h"
 #include "platform/wininet/WinInet.h"
 #include "tests/inet/HttpRequestFixture.h"
 #include "tests/support/Certificates.h"
@@ -22,6 +23,13 @@ std::string ScriptedUrl(const testsupport::ScriptedServer& server, const std::st
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The process-wide cookie jar is emptied when the object is made and when it goes, so that no
+// other test meets the cookies of this one.
+struct TClearCookieJar {
+  TClearCookieJar() { wininet::detail::ClearCookieJar(); }
+  ~TClearCookieJar() { wininet::detail::ClearCookieJar(); }
+};
 
 // The test CA is trusted while the object lives.
 struct TTrustTestCa {
@@ -116,10 +124,14 @@ TEST_F(HttpRequestTest, TheRequestAfterARedirectToAnotherServerGoesThere) {
       {"another scheme", "https://127.0.0.1:" + securePort, "127.0.0.1:" + securePort},
   };
   int echoes = 0;
+  TClearCookieJar clearJar;
   for (THTTPCookieHandlingTypes mode : {chAPI, chNative}) {
     request->SetopCookieHandling(mode);
     for (const Row& row : rows) {
       SCOPED_TRACE(row.name + (mode == chAPI ? ", chAPI" : ", chNative"));
+      // The rows share host names: each starts without cookies, so that its own arrive.
+      wininet::detail::ClearCookieJar();
+      connection->Cookies()->Clear();
       EXPECT_EQ(Fetch(server.Url("/redirect/302?to=" + row.origin + "/cookies")), "cookies");
       const std::string echo = Fetch(row.origin + "/echo");
       ++echoes;

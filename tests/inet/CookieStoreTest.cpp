@@ -16,6 +16,7 @@
 #include "inet/WinInetErrors.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/System.h"
+#include "platform/rtl/Text.h"
 #include "platform/wininet/WinInet.h"
 #include "tests/inet/HttpRequestFixture.h"
 #include "tests/support/Certificates.h"
@@ -219,6 +220,7 @@ TEST_F(CookieStoreTest, FileNamesStayInTheirFolderAndFitTheFileSystem) {
   const Row rows[] = {
       {"", "www.example.test", cookies + "www_example_test.cookie"},
       {"", "HTTP://a.b", cookies + "a_b.cookie"},
+      {"", "WWW.Example.TEST", cookies + "www_example_test.cookie"},
       {"", "../../etc/passwd", cookies + "______etc_passwd.cookie"},
       {"", "..\\..\\x", cookies + "______x.cookie"},
       {"john.doe", "a.b", cookies + "john.doe/a_b.cookie"},
@@ -255,6 +257,7 @@ TEST_F(CookieStoreTest, FileNamesStayInTheirFolderAndFitTheFileSystem) {
   const std::string nameB(rtl::ExtractFileName(jar.FileName(longB)));
   EXPECT_LE(nameA.size(), 255u);
   EXPECT_NE(nameA, nameB);
+  EXPECT_EQ(jar.FileName(rtl::UpperCase(longA)), jar.FileName(longA));
   EXPECT_TRUE(nameA.starts_with(label));
   EXPECT_TRUE(nameA.ends_with(".cookie"));
   EXPECT_EQ(rtl::ExtractFileName(jar.FileName("a.b")), "a_b.cookie");

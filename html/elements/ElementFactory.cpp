@@ -74,6 +74,7 @@ THTMLElement* OpenTag(THTMLParsedTag& tag, THTMLDocument* document, THTMLElement
   if (!element) return nullptr;
   if (THTMLParsedTag* begin = tag.GetBeginTag()) element->LeadingText = begin->GetLeadingText();
   if (THTMLParsedTag* end = tag.GetEndTag()) element->CloseLeadingText = end->GetLeadingText();
+  if (THTMLParser* parser = tag.GetParser()) parser->TagOpened(&tag);
   if (const int32_t children = tag.Children().Count(); children > 0) {
     // One block for the children's entries instead of one per doubling; the tag's children
     // are at least as many as the elements made from them.
@@ -81,6 +82,11 @@ THTMLElement* OpenTag(THTMLParsedTag& tag, THTMLDocument* document, THTMLElement
     stack.push_back({&tag, element, tag.Children().First(), children});
   }
   return element;
+}
+
+// The creation is done with tag and its subtree (see THTMLParser::TagDone).
+void Done(THTMLParsedTag* tag) noexcept {
+  if (THTMLParser* parser = tag->GetParser()) parser->TagDone(tag);
 }
 
 }  // namespace
@@ -149,11 +155,14 @@ THTMLElement* CreateElement(THTMLParsedTag& tag, THTMLDocument* document, THTMLE
     if (ReportTagFailure(tag, e.Message)) throw;
     return nullptr;
   }
+  if (stack.empty()) Done(&tag);
 
   while (!stack.empty()) {
     TCreationFrame& top = stack.back();
     if (top.remaining == 0) {
+      THTMLParsedTag* finished = top.tag;
       stack.pop_back();
+      Done(finished);
       continue;
     }
     THTMLParsedTag* child = top.next;
@@ -163,10 +172,15 @@ THTMLElement* CreateElement(THTMLParsedTag& tag, THTMLDocument* document, THTMLE
       top.remaining = 0;
       continue;
     }
-    if (child->IsTag() && !child->IsBegin) continue;
+    if (child->IsTag() && !child->IsBegin) {
+      Done(child);
+      continue;
+    }
     THTMLElement* parent = top.element;
+    const size_t depth = stack.size();
     try {
       (void)OpenTag(*child, document, parent, stack);
+      if (stack.size() == depth) Done(child);
     } catch (const rtl::Exception& e) {
       // The child's own creation reports first; each cancelled report hands the exception to
       // the next level outwards.

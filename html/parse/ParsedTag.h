@@ -291,6 +291,8 @@ private:
   bool leadingOwned_ : 1 = false;
   // The memory is a slot of the parser's pool.
   bool pooled_ : 1 = false;
+  // The element creation is done with the tag; it goes once its partners are made.
+  bool creationDone_ : 1 = false;
 
 public:
   // The first ChainLength entries are meaningful.

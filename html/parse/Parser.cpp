@@ -82,10 +82,42 @@ void THTMLParser::DestroyTags() noexcept {
   for (auto& list : EndTags) list.Clear();
   // Each tag sees Destroying and neither unlinks nor takes its subtree; the list is cleared
   // once afterwards.
-  for (int32_t i = 0; i < Tags.Count(); ++i) delete Tags.GetItem(i);
+  for (int32_t i = 0; i < Tags.Count(); ++i)
+    if (THTMLParsedTag* tag = Tags.GetItem(i)) delete tag;
   Tags.Clear();
   lines_.reset();
   TagTexts.Clear();
+}
+
+void THTMLParser::GiveBack(THTMLParsedTag* tag) noexcept {
+  const int32_t index = Tags.IndexOf(tag);
+  if (index >= 0) Tags.SetItem(index, nullptr);
+  Destroying = true;
+  delete tag;
+  Destroying = false;
+}
+
+void THTMLParser::TagOpened(THTMLParsedTag* tag) noexcept {
+  if (!givingBack_ || !tag || tag->parser_ != this) return;
+  // The element has copied what it needs of its partners: the links between them go, and a
+  // partner the creation is already done with goes with them.
+  for (THTMLParsedTag* partner : {tag->beginTag_, tag->endTag_}) {
+    if (!partner || partner == tag) continue;
+    if (partner->beginTag_ == tag) partner->beginTag_ = nullptr;
+    if (partner->endTag_ == tag) partner->endTag_ = nullptr;
+    if (tag->beginTag_ == partner) tag->beginTag_ = nullptr;
+    if (tag->endTag_ == partner) tag->endTag_ = nullptr;
+    if (partner->creationDone_ && partner->parser_ == this) TagDone(partner);
+  }
+}
+
+void THTMLParser::TagDone(THTMLParsedTag* tag) noexcept {
+  if (!givingBack_ || !tag || tag->parser_ != this) return;
+  tag->creationDone_ = true;
+  // A partner still to be made reads the tag's leading text when it is made.
+  for (const THTMLParsedTag* partner : {tag->beginTag_, tag->endTag_})
+    if (partner && partner != tag) return;
+  GiveBack(tag);
 }
 
 void THTMLParser::OpenPhaseLinks() {

@@ -72,7 +72,16 @@ public:
   // tag that is no line break becomes, with its subtree, a child of document. Reports
   // progress every 500 tags and its time; a class-library exception from one top-level tag is
   // reported and swallowed unless the handler cancels. A nil document raises Exception.
+  // Each tag is given back (destroyed, its memory freed) as soon as the creation no longer
+  // needs it, its entry in Tags becoming nil; when the creation ends, every tag left is
+  // destroyed too and Tags is empty. The parser is then good for destruction only.
   void CreateElements(THTMLDocument* document);
+  // The element creation's hand-back steps (no-ops unless CreateElements runs): the tag's
+  // element has been made and has read its partners' leading texts (TagOpened), and the
+  // creation is done with the tag and its subtree (TagDone). A tag goes once it is done and
+  // no partner of it is still to be made.
+  void TagOpened(THTMLParsedTag* tag) noexcept;
+  void TagDone(THTMLParsedTag* tag) noexcept;
 
   THTMLDocument* Document;
   THTMLParserHost* Host;
@@ -94,6 +103,8 @@ private:
   using TPhase = void (THTMLParser::*)();
   void RunPhase(std::string_view name, TPhase phase);
   void DestroyTags() noexcept;
+  // Destroys one tag without unlinking anything and empties its entry in Tags.
+  void GiveBack(THTMLParsedTag* tag) noexcept;
   // Makes the phases' table of tag bookkeeping unless it is in use.
   void OpenPhaseLinks();
   // Empties the stacks and begin lists and frees the table.
@@ -197,6 +208,8 @@ private:
   int64_t cellRowLimit_ = 0;
   THTMLParentChain chainBuffer_{};
   int chainLength_ = 0;
+  // True while CreateElements gives tags back.
+  bool givingBack_ = false;
 };
 
 }  // namespace html

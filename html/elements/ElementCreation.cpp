@@ -31,12 +31,22 @@ void THTMLParser::CreateElements(THTMLDocument* document) {
     THTMLParser& parser;
     explicit TGiveBackScope(THTMLParser& p) : parser(p) {
       parser.tagPool_.StartDraining();
+      if (!parser.textSource_) {
+        parser.textSource_ = new detail::TTextSource();
+        detail::HoldSource(parser.textSource_);
+      }
       parser.givingBack_ = true;
+      for (auto& list : parser.BeginTags) list.Clear();
+      for (auto& list : parser.EndTags) list.Clear();
+      parser.DetachEndTags();
     }
     ~TGiveBackScope() {
       parser.givingBack_ = false;
       parser.DestroyTags();
       parser.Destroying = false;
+      // The elements' views of the source now view the source's own text: the characters stay
+      // where they are (the text is on the heap).
+      if (parser.textSource_->Refs > 1) parser.textSource_->Text = std::move(parser.source_);
     }
   } giveBack(*this);
   const int32_t count = Tags.Count();

@@ -252,6 +252,8 @@ private:
   [[nodiscard]] const detail::TAttributeSpan* Spans() const;
   // Leaves Tags, partners and parent; hands back the children, which are detached.
   void Unlink(std::vector<THTMLParsedTag*>& pending);
+  // Leaves the parent's children without any other step (the element creation's way).
+  void LeaveParentQuietly() noexcept;
 
   // The data, in the order the parse phases touch it: the walks that every repair restarts
   // read the first two cache lines of each tag and little else.

@@ -74,7 +74,10 @@ THTMLParser::THTMLParser(std::string_view source, bool dumpSource, THTMLDocument
   }
 }
 
-THTMLParser::~THTMLParser() { DestroyTags(); }
+THTMLParser::~THTMLParser() {
+  DestroyTags();
+  detail::ReleaseSource(textSource_);
+}
 
 void THTMLParser::DestroyTags() noexcept {
   Destroying = true;
@@ -107,7 +110,8 @@ void THTMLParser::TagOpened(THTMLParsedTag* tag) noexcept {
     if (partner->endTag_ == tag) partner->endTag_ = nullptr;
     if (tag->beginTag_ == partner) tag->beginTag_ = nullptr;
     if (tag->endTag_ == partner) tag->endTag_ = nullptr;
-    if (partner->creationDone_ && partner->parser_ == this) TagDone(partner);
+    if (partner->parser_ != this) continue;
+    if (partner->creationDone_) TagDone(partner);
   }
 }
 
@@ -118,6 +122,16 @@ void THTMLParser::TagDone(THTMLParsedTag* tag) noexcept {
   for (const THTMLParsedTag* partner : {tag->beginTag_, tag->endTag_})
     if (partner && partner != tag) return;
   GiveBack(tag);
+}
+
+void THTMLParser::DetachEndTags() noexcept {
+  const int32_t count = Tags.Count();
+  for (int32_t k = 0; k < count; ++k) {
+    THTMLParsedTag* tag = Tags.GetItem(k);
+    if (!tag || tag->parser_ != this || !tag->startsWithLT_ || tag->IsBegin || tag->children_.Count() > 0) continue;
+    tag->LeaveParentQuietly();
+    TagDone(tag);
+  }
 }
 
 void THTMLParser::OpenPhaseLinks() {
@@ -142,7 +156,9 @@ void THTMLParser::LoadSource(std::string_view source) {
   // Tokens keep 32-bit offsets into this text.
   if (size >= detail::TAttributeSpan::kBare)
     throw rtl::Exception("The HTML source is too long to parse");
-  source_.reserve(size);
+  // Always on the heap (never in the string itself), so that handing the text on keeps every
+  // view of it valid.
+  source_.reserve(size < 32 ? 32 : size);
   rtl::detail::ForEachLine(source, [&](std::string_view line) { source_.append(line).append("\r\n"); });
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "html/dom/NodeText.h"
 #include "html/parse/ParsedTag.h"
 #include "html/parse/ParserHost.h"
 #include "html/parse/PhaseLists.h"
@@ -82,6 +83,9 @@ public:
   // no partner of it is still to be made.
   void TagOpened(THTMLParsedTag* tag) noexcept;
   void TagDone(THTMLParsedTag* tag) noexcept;
+  // While CreateElements runs: the source that elements' texts may view, when those texts lie
+  // in SourceText (which becomes the source's text when the creation ends); nil otherwise.
+  [[nodiscard]] detail::TTextSource* CreationSource() const { return givingBack_ ? textSource_ : nullptr; }
 
   THTMLDocument* Document;
   THTMLParserHost* Host;
@@ -105,6 +109,10 @@ private:
   void DestroyTags() noexcept;
   // Destroys one tag without unlinking anything and empties its entry in Tags.
   void GiveBack(THTMLParsedTag* tag) noexcept;
+  // The element creation's first step: every end tag without children leaves the tag tree
+  // (it makes no element, and the walk no longer passes it) and is given back as soon as its
+  // begin tag is made, at once when it has none.
+  void DetachEndTags() noexcept;
   // Makes the phases' table of tag bookkeeping unless it is in use.
   void OpenPhaseLinks();
   // Empties the stacks and begin lists and frees the table.
@@ -210,6 +218,7 @@ private:
   int chainLength_ = 0;
   // True while CreateElements gives tags back.
   bool givingBack_ = false;
+  detail::TTextSource* textSource_ = nullptr;
 };
 
 }  // namespace html

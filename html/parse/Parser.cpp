@@ -53,12 +53,48 @@ std::string_view TypeValue(std::string_view text,
   return {};
 }
 
+// Whether text already is what LoadSource makes of it: its lines, each ending in CR LF, with
+// no NUL, lone CR or lone LF.
+bool IsJoinedLines(std::string_view text) {
+  const size_t n = text.size();
+  if (n == 0) return true;
+  if (n < 2 || text[n - 2] != '\r' || text[n - 1] != '\n') return false;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) > '\r') continue;
+    if (c == '\0' || c == '\n') return false;
+    if (c == '\r') {
+      if (i + 1 >= n || text[i + 1] != '\n') return false;
+      ++i;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 THTMLParser::THTMLParser(std::string_view source, bool dumpSource, THTMLDocument* document,
                          THTMLParserHost* host)
     : Document(document), Host(host), DumpSource(dumpSource) {
   LoadSource(source);
+  RunPhases();
+}
+
+THTMLParser::THTMLParser(std::string&& source, bool dumpSource, THTMLDocument* document,
+                         THTMLParserHost* host, TOwnSource)
+    : Document(document), Host(host), DumpSource(dumpSource) {
+  if (IsJoinedLines(source) && source.size() < detail::TAttributeSpan::kBare) {
+    source_ = std::move(source);
+    if (source_.capacity() < 32) source_.reserve(32);
+  } else {
+    LoadSource(source);
+  }
+  // The given text goes before the phases run.
+  std::string().swap(source);
+  RunPhases();
+}
+
+void THTMLParser::RunPhases() {
   try {
     RunPhase("inital SGML Parsing", &THTMLParser::Tokenize);
     RunPhase("SGML Tag Prop Calc", &THTMLParser::CalcTagProperties);

@@ -43,6 +43,11 @@ class THTMLParser : public rtl::TPersistent {
 public:
   THTMLParser(std::string_view source, bool dumpSource, THTMLDocument* document,
               THTMLParserHost* host = nullptr);
+  // The same parse of a text the parser takes over: it becomes the working text when it already
+  // is its lines joined by CR LF, and is freed before the phases run either way.
+  struct TOwnSource {};
+  THTMLParser(std::string&& source, bool dumpSource, THTMLDocument* document, THTMLParserHost* host,
+              TOwnSource);
   ~THTMLParser() override;
   const char* ClassName() const override { return "THTMLParser"; }
 
@@ -106,6 +111,8 @@ public:
 private:
   using TPhase = void (THTMLParser::*)();
   void RunPhase(std::string_view name, TPhase phase);
+  // The constructor's phases after the source is loaded.
+  void RunPhases();
   void DestroyTags() noexcept;
   // Destroys one tag without unlinking anything and empties its entry in Tags.
   void GiveBack(THTMLParsedTag* tag) noexcept;

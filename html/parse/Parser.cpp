@@ -129,7 +129,9 @@ void THTMLParser::DestroyTags() noexcept {
 }
 
 void THTMLParser::GiveBack(THTMLParsedTag* tag) noexcept {
-  const int32_t index = Tags.IndexOf(tag);
+  // DetachEndTags stored every tag's position, and the creation moves none.
+  const auto at = int32_t(tag->tagsIndex_);
+  const int32_t index = at < Tags.Count() && Tags.GetItem(at) == tag ? at : Tags.IndexOf(tag);
   if (index >= 0) Tags.SetItem(index, nullptr);
   Destroying = true;
   delete tag;
@@ -164,6 +166,7 @@ void THTMLParser::DetachEndTags() noexcept {
   const int32_t count = Tags.Count();
   for (int32_t k = 0; k < count; ++k) {
     THTMLParsedTag* tag = Tags.GetItem(k);
+    if (tag) tag->tagsIndex_ = uint32_t(k);
     if (!tag || tag->parser_ != this || !tag->startsWithLT_ || tag->IsBegin || tag->children_.Count() > 0) continue;
     tag->LeaveParentQuietly();
     TagDone(tag);

@@ -17,10 +17,10 @@
 //   memory worst: X.X x input       the worst page's peak heap over its size
 //   document worst: X.X x input     the worst page's finished document (the heap it holds
 //                                   once loaded) over its size
-//   memory large: X.X x input       the peak heap of one page's body repeated to 50 MB
+//   memory large: X.X x input       the peak heap of the worst page's body repeated to 50 MB
 // Whole-corpus throughput is the summed input bytes over the summed median times (pages and
 // fragments); the scaling and memory figures are taken over the pages. The large page is the
-// largest saved page with its body content repeated until the text reaches 50 MB; it is
+// page with the worst peak heap, its body content repeated until the text reaches 50 MB; it is
 // decoded once, outside the rounds. The summary ends with the bars and whether each one holds. Options: --rounds N (default 7); --filter TEXT, only the
 // pages and fragments whose file name holds TEXT (the summary is then over those); --check,
 // exit status 1 when a bar is missed.
@@ -385,13 +385,14 @@ int Run(const TOptions& options) {
     }
   }
 
-  // The large page: the largest saved page's body repeated to 50 MB, decoded once.
+  // The large page: the body of the page with the worst peak heap repeated to 50 MB, decoded
+  // once.
   double largeMemory = 0;
   if (pageCount > 0) {
-    size_t largest = 0;
+    size_t source = 0;
     for (size_t i = 1; i < pageCount; ++i)
-      if (inputs[i].Text.size() > inputs[largest].Text.size()) largest = i;
-    const std::string_view page = inputs[largest].Text;
+      if (inputs[i].Name == worstMemoryPage) source = i;
+    const std::string_view page = inputs[source].Text;
     const std::string once = RepeatBody(page, 1);
     const std::string twice = RepeatBody(page, 2);
     const size_t body = twice.size() > once.size() ? twice.size() - once.size() : once.size();
@@ -403,7 +404,7 @@ int Run(const TOptions& options) {
     largeMemory = peak < 0 ? 0 : double(peak) / double(large.size());
     std::printf("\nLarge page: %s body x%d (%zu bytes), decoder (load) once: %.3f s, peak heap %s, "
                 "%.1f x input\n",
-                inputs[largest].Name.c_str(), times, large.size(), seconds, HeapText(peak).c_str(),
+                inputs[source].Name.c_str(), times, large.size(), seconds, HeapText(peak).c_str(),
                 largeMemory);
   }
 

@@ -150,7 +150,8 @@ public:
     return FindCloseLineIn(nullptr, startLine, tagNo);
   }
   // The same search run by build (nil outside a build), which keeps the facts it reads.
-  [[nodiscard]] int32_t FindCloseLineIn(detail::TInnerHTMLBuild* build, int32_t startLine, THTMLTagType tagNo);
+  [[nodiscard]] int32_t FindCloseLineIn(detail::TInnerHTMLBuild* build, int32_t startLine,
+                                        THTMLTagType tagNo);
   // Hands child the lines of this element after the child's Column up to the close line of
   // its nested begin line (child's Line + offset + 1, in this element's lines); false when
   // there is none. The child's Column becomes the close line.

@@ -184,6 +184,18 @@ bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
   return false;
 }
 
+int32_t THTMLDOMNode::CountIn(const THTMLNodeCollection* collection) const {
+  if (!collection) return 0;
+  if (membership_.collection == collection) return membership_.count;
+  if (secondMembership_.collection == collection) return secondMembership_.count;
+  if (moreMemberships_) {
+    const size_t size = size_t(moreMemberships_[0].count);
+    for (size_t i = 1; i <= size; ++i)
+      if (moreMemberships_[i].collection == collection) return moreMemberships_[i].count;
+  }
+  return 0;
+}
+
 void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
   if (membership_.collection == collection) {
     ++membership_.count;

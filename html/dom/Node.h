@@ -214,6 +214,8 @@ private:
     int32_t count;
   };
   [[nodiscard]] bool StandsIn(const THTMLNodeCollection* collection) const;
+  // How many times the node stands in collection.
+  [[nodiscard]] int32_t CountIn(const THTMLNodeCollection* collection) const;
   void NoteAdded(THTMLNodeCollection* collection);
   void NoteRemoved(THTMLNodeCollection* collection);
   void LeaveAllCollections() noexcept;

@@ -166,10 +166,10 @@ public:
 
   uint8_t TagType = 0;
   bool TokenizeInner = false;
-  std::string TagName;
+  THTMLNodeText TagName;
   // Made when first read.
   detail::TMadeOnUse<THTMLStyle, THTMLElement> Style{this};
-  std::string InnerHTMLText;
+  THTMLNodeText InnerHTMLText;
   // Made when first read (an element whose inner HTML is never set keeps no line list).
   detail::TMadeOnUse<rtl::TStringList> Lines;
   // Made when first read or given (a text run has none).

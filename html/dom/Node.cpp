@@ -69,6 +69,16 @@ void ReleaseLife(TNodeLife* life) noexcept {
 THTMLDOMNode::~THTMLDOMNode() {
   if (life_) life_->node = nullptr;
   detail::ReleaseLife(life_);
+  // The texts' views go with the node; nothing reads them after this.
+  detail::ReleaseSource(textSource_);
+}
+
+bool THTMLDOMNode::HoldTextSource(detail::TTextSource* source) noexcept {
+  if (!source || textSource_ == source) return source != nullptr;
+  if (textSource_) return false;
+  detail::HoldSource(source);
+  textSource_ = source;
+  return true;
 }
 
 void THTMLDOMNode::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {

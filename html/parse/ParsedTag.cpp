@@ -311,6 +311,12 @@ void THTMLParsedTag::Unlink(std::vector<THTMLParsedTag*>& pending) {
   children_.DetachAll(pending);
 }
 
+void THTMLParsedTag::LeaveParentQuietly() noexcept {
+  if (!parent_) return;
+  parent_->children_.Unlink(this);
+  parent_ = nullptr;
+}
+
 void THTMLParsedTag::CacheStartsWithLT() {
   startsWithLT_ = false;
   for (char c : GetTagText()) {

@@ -260,6 +260,8 @@ private:
   [[nodiscard]] const detail::TAttributeSpan* Spans() const;
   // Leaves Tags, partners and parent; hands back the children, which are detached.
   void Unlink(std::vector<THTMLParsedTag*>& pending);
+  // Leaves the parent's children without any other step (the element creation's way).
+  void LeaveParentQuietly() noexcept;
 
   // The data, in the order the parse phases touch it: the walks that every repair restarts
   // read the first two cache lines of each tag and little else.
@@ -303,6 +305,8 @@ private:
   bool leadingOwned_ : 1 = false;
   // The memory is a slot of the parser's pool.
   bool pooled_ : 1 = false;
+  // The element creation is done with the tag; it goes once its partners are made.
+  bool creationDone_ : 1 = false;
 
 public:
   // The first ChainLength entries are meaningful.

@@ -677,6 +677,13 @@ void THTMLParsedTag::ParseText() {
   TagType = type;
   SetTagName(std::move(tagName));
   UpdateKindFlags();
+  NoteStructureType();
+}
+
+void THTMLParsedTag::NoteStructureType() {
+  if (!parser_ || structureListed_ || !StructureTags.Contains(TagType)) return;
+  structureListed_ = true;
+  parser_->structureTags_.push_back(this);
 }
 
 // --- Parent chains --------------------------------------------------------------------------

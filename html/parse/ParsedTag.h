@@ -231,6 +231,9 @@ public:
 
   // Sets IsBegin, IsEnd and the three set flags from Kind and TagType.
   void UpdateKindFlags();
+  // Tells the parser when the tag has a structure type, so that the matching phase finds its
+  // structure tags without reading every tag.
+  void NoteStructureType();
 
 private:
   friend class THTMLParsedTagCollection;
@@ -291,6 +294,8 @@ private:
   bool leadingOwned_ : 1 = false;
   // The memory is a slot of the parser's pool.
   bool pooled_ : 1 = false;
+  // The parser lists the tag among those that have had a structure type.
+  bool structureListed_ : 1 = false;
 
 public:
   // The first ChainLength entries are meaningful.

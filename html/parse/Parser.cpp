@@ -78,6 +78,7 @@ THTMLParser::~THTMLParser() { DestroyTags(); }
 
 void THTMLParser::DestroyTags() noexcept {
   Destroying = true;
+  structureTags_.clear();
   for (auto& list : BeginTags) list.Clear();
   for (auto& list : EndTags) list.Clear();
   // Each tag sees Destroying and neither unlinks nor takes its subtree; the list is cleared
@@ -178,6 +179,7 @@ void THTMLParser::CreateParsedTag(std::string_view text, size_t nameStart, size_
                      uint32_t(nameLength), uint32_t(leadLength), firstSpan,
                      uint32_t(attributes.size()));
   tag->UpdateKindFlags();
+  tag->NoteStructureType();
   attributes.clear();
   TagTexts.AddToken(tag->GetTagText());
 }

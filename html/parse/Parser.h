@@ -185,6 +185,10 @@ private:
   uint64_t descendantTest_ = 0;
   std::vector<THTMLParsedTag*> ancestorPath_;
   std::vector<THTMLParsedTag*> structureEnds_;
+  // Every tag of this parser that has been given a structure type (some have lost it since),
+  // in no particular order; a tag leaves when it is destroyed.
+  std::vector<THTMLParsedTag*> structureTags_;
+  std::vector<std::pair<int32_t, THTMLParsedTag*>> structureOrder_;
 
   detail::TTagStack buildStack_{phaseLinks_, &detail::TPhaseLinks::BuildStackCount};
   THTMLParsedTag* buildParent_ = nullptr;

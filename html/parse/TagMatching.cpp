@@ -1,5 +1,6 @@
 // The tag property calculation and the tag matching phase of THTMLParser, with the hook
 // through which the phases forget destroyed tags.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -179,19 +180,12 @@ void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
   const int32_t shift = last - htmlEndsBelow;
   std::array<bool, 256> seen{};
   structureEnds_.clear();
-  const int32_t count = Tags.Count();
-  for (int32_t k = 0; k < count; ++k) {
-    if (k + detail::kPrefetchAhead < count)
-      detail::PrefetchTagType(Tags.GetItem(k + detail::kPrefetchAhead));
-    THTMLParsedTag* t = Tags.GetItem(k);
-    // Only a structure type (html among them) can be a structure type once effective, so
-    // behind the first html begin tag every other tag is left alone, parent unread.
-    if (k >= first && !StructureTags.Contains(t->TagType)) continue;
+  auto settle = [&](THTMLParsedTag* t, int32_t k) {
     if (k < htmlEndsBelow + shift && t->IsEnd && t->EffectiveTagType() == ttHtml)
       CommentOut(t, "<!-- ", "-->");
     if (k < first && t->TagType != ttDocType) t->TagType = ttComment;
     const THTMLTagType type = t->EffectiveTagType();
-    if (!StructureTags.Contains(type)) continue;
+    if (!StructureTags.Contains(type)) return;
     if (t->IsBegin) {
       if (seen[type])
         t->TagType = ttComment;
@@ -200,6 +194,38 @@ void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
     }
     // A begin tag just turned into a comment is no structure end tag any more.
     if (t->IsEnd && StructureTags.Contains(t->EffectiveTagType())) structureEnds_.push_back(t);
+  };
+  const int32_t count = Tags.Count();
+  // Every tag in front of the first html begin tag is settled.
+  const int32_t front = first < 0 ? 0 : first < count ? first : count;
+  for (int32_t k = 0; k < front; ++k) settle(Tags.GetItem(k), k);
+  // Behind it only a tag whose type field is a structure type can be a structure type once
+  // effective, and every such tag is listed: those are settled in document order, the rest
+  // are left alone, parent unread. A list that holds a good part of the tags is no shortcut.
+  structureOrder_.clear();
+  bool listed = structureTags_.size() <= size_t(count) / 16 + 16;
+  if (listed) {
+    size_t kept = 0;
+    for (THTMLParsedTag* t : structureTags_) {
+      if (!StructureTags.Contains(t->TagType)) {
+        // Only a new text makes a tag a structure tag again, and that lists it again.
+        t->structureListed_ = false;
+        continue;
+      }
+      structureTags_[kept++] = t;
+      const int32_t k = t->GetIndex();
+      if (k >= front) structureOrder_.emplace_back(k, t);
+    }
+    structureTags_.resize(kept);
+    std::sort(structureOrder_.begin(), structureOrder_.end());
+    for (const auto& [k, t] : structureOrder_) settle(t, k);
+  } else {
+    for (int32_t k = front; k < count; ++k) {
+      if (k + detail::kPrefetchAhead < count)
+        detail::PrefetchTagType(Tags.GetItem(k + detail::kPrefetchAhead));
+      THTMLParsedTag* t = Tags.GetItem(k);
+      if (StructureTags.Contains(t->TagType)) settle(t, k);
+    }
   }
   seen.fill(false);
   for (size_t n = structureEnds_.size(); n-- > 0;) {
@@ -318,6 +344,10 @@ void THTMLParser::MatchTags() {
 }
 
 void THTMLParser::TagDestroyed(THTMLParsedTag* tag) noexcept {
+  if (tag->structureListed_) {
+    tag->structureListed_ = false;
+    std::erase(structureTags_, tag);
+  }
   if (Root == tag) Root = nullptr;
   if (matchParent_ == tag) matchParent_ = nullptr;
   if (buildParent_ == tag) buildParent_ = nullptr;

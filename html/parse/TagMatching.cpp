@@ -272,7 +272,8 @@ void THTMLParser::MatchTags() {
   else
     MatchPrescansFused(first, last);
 
-  // The main pass: provisional parents and pairs.
+  // The main pass: provisional parents and pairs. A tag's effective type is taken once, right
+  // after it got its parent, since nothing in its turn changes that parent again.
   matchParent_ = nullptr;
   int32_t k = 0;
   while (k < Tags.Count()) {
@@ -281,13 +282,16 @@ void THTMLParser::MatchTags() {
     THTMLParsedTag* tag = Tags.GetItem(k);
     phaseLinks_[tag].Seq = ++matchSeq_;
     tag->SetParent(matchParent_);
+    const bool underScript = matchParent_ && matchParent_->TagType == ttScript;
+    THTMLTagType type = underScript && tag->TagType != ttScript ? THTMLTagType(ttComment)
+                                                                : tag->TagType;
     int32_t next = k + 1;
-    if (tag->IsLineBreakTag() || !tag->IsTag()) {
+    // Not a tag, or a line break: nothing to match.
+    if (LineBreakTags.Contains(type) || !(tag->startsWithLT_ || type == ttText)) {
       k = next;
       continue;
     }
-    const THTMLTagType cellType = tag->EffectiveTagType();
-    if ((cellType == ttTd || cellType == ttTh) && tag->IsBegin && !tag->IsValidPosition() &&
+    if ((type == ttTd || type == ttTh) && tag->IsBegin && !tag->IsValidPosition() &&
         matchParent_ && matchParent_->EffectiveTagType() == ttTable) {
       // A cell directly in a table gets a row in front of it; the cell comes next turn.
       auto* row = new THTMLParsedTag(this, "<tr title=\"created by parser\">", tag->Line,
@@ -297,9 +301,9 @@ void THTMLParser::MatchTags() {
       row->SetParent(matchParent_);
       MatchPush(row);
       tag = row;
+      type = tag->EffectiveTagType();
     }
     if (!(tag->IsBegin && tag->IsEnd)) {
-      const THTMLTagType type = tag->EffectiveTagType();
       if (tag->IsBegin) {
         if (EndTagRequiredTags.Contains(type) && next < Tags.Count()) {
           const THTMLParsedTag* after = Tags.GetItem(next);

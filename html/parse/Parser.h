@@ -129,7 +129,9 @@ private:
   struct TTokenizeOnly {};
   THTMLParser(std::string_view source, bool dumpSource, THTMLParserHost* host, TTokenizeOnly);
   // The matching phase's stack steps.
-  void MatchPush(THTMLParsedTag* tag);
+  void MatchPush(THTMLParsedTag* tag) { MatchPush(tag, tag->EffectiveTagType()); }
+  // The same, given the tag's effective type.
+  void MatchPush(THTMLParsedTag* tag, THTMLTagType type);
   void MatchPop(THTMLParsedTag* tag);
   void ForgetWaitingDescendants(THTMLParsedTag* begin);
   // The prescans of the matching phase before its main pass, given the first html begin tag
@@ -146,7 +148,9 @@ private:
   void PlaceOptionalTag(THTMLParsedTag* tag);
   void PlaceRequiredTag();
   void RestartBuild();
-  [[nodiscard]] bool RepairLimitReached() const;
+  [[nodiscard]] bool RepairLimitReached() const {
+    return problemCount_ >= 64 || cellRowRepairs_ > cellRowLimit_;
+  }
   [[nodiscard]] bool FixInvalidParent();
   [[nodiscard]] bool FixCellOrRow(THTMLParsedTag* tag, THTMLParsedTag* parent);
   void InsertValidParent(THTMLParsedTag* tag);

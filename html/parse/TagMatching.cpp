@@ -43,8 +43,7 @@ void THTMLParser::CalcTagProperties() {
   for (size_t n = ends.size(); n-- > 0;) EndTags[ends[n]->EffectiveTagType()].Add(ends[n]);
 }
 
-void THTMLParser::MatchPush(THTMLParsedTag* tag) {
-  const THTMLTagType type = tag->EffectiveTagType();
+void THTMLParser::MatchPush(THTMLParsedTag* tag, THTMLTagType type) {
   // A tag of a type that may not contain its own type closes an open one of that type.
   if (matchParent_ && matchParent_->EffectiveTagType() == type &&
       !AllowedParents[type].Contains(type))
@@ -334,7 +333,7 @@ void THTMLParser::MatchTags() {
       }
     }
     if (tag->EndTagRequired) {
-      if (tag->IsBegin) MatchPush(tag);
+      if (tag->IsBegin) MatchPush(tag, type);
       if (tag->IsEnd && tag->GetBeginTag()) {
         THTMLParsedTag* begin = tag->GetBeginTag();
         MatchPop(begin);

@@ -431,18 +431,6 @@ void THTMLParsedTag::AddAttribute(std::string line) {
   Owned().Attributes.Add(std::move(line));
 }
 
-void THTMLParsedTag::SetBeginTag(THTMLParsedTag* tag) {
-  if (tag && beginTag_) beginTag_->endTag_ = nullptr;
-  beginTag_ = tag;
-  if (tag && tag != this && tag->endTag_ != this) tag->SetEndTag(this);
-}
-
-void THTMLParsedTag::SetEndTag(THTMLParsedTag* tag) {
-  if (tag && endTag_) endTag_->beginTag_ = nullptr;
-  endTag_ = tag;
-  if (tag && tag != this && tag->beginTag_ != this) tag->SetBeginTag(this);
-}
-
 void THTMLParsedTag::UpdateKindFlags() {
   IsBegin = (Kind & 1) != 0 || TagType == ttText;
   IsEnd = (Kind & 2) != 0 || TagType == ttText;

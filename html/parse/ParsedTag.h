@@ -316,6 +316,18 @@ private:
   mutable std::unique_ptr<detail::TParsedTagOwned> owned_;
 };
 
+inline void THTMLParsedTag::SetBeginTag(THTMLParsedTag* tag) {
+  if (tag && beginTag_) beginTag_->endTag_ = nullptr;
+  beginTag_ = tag;
+  if (tag && tag != this && tag->endTag_ != this) tag->SetEndTag(this);
+}
+
+inline void THTMLParsedTag::SetEndTag(THTMLParsedTag* tag) {
+  if (tag && endTag_) endTag_->beginTag_ = nullptr;
+  endTag_ = tag;
+  if (tag && tag != this && tag->beginTag_ != this) tag->SetBeginTag(this);
+}
+
 inline bool THTMLParsedTag::IsTag() const {
   return startsWithLT_ || EffectiveTagType() == ttText;
 }

@@ -151,7 +151,13 @@ private:
   [[nodiscard]] bool RepairLimitReached() const {
     return problemCount_ >= 64 || cellRowRepairs_ > cellRowLimit_;
   }
-  [[nodiscard]] bool FixInvalidParent();
+  [[nodiscard]] bool FixInvalidParent() {
+    // Nearly every tag stands where it may: that answer needs no repair.
+    const THTMLParsedTag* tag = buildTag_;
+    if (!tag || RepairLimitReached() || tag->IsValidPosition()) return true;
+    return RepairInvalidParent();
+  }
+  [[nodiscard]] bool RepairInvalidParent();
   [[nodiscard]] bool FixCellOrRow(THTMLParsedTag* tag, THTMLParsedTag* parent);
   void InsertValidParent(THTMLParsedTag* tag);
   [[nodiscard]] bool FixMissingEndTag();

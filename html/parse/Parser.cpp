@@ -1,6 +1,7 @@
 #include "html/parse/Parser.h"
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 #include "platform/rtl/Text.h"
@@ -106,13 +107,37 @@ void THTMLParser::ClosePhaseLinks() noexcept {
 }
 
 void THTMLParser::LoadSource(std::string_view source) {
-  size_t size = 0;
-  rtl::detail::ForEachLine(source, [&](std::string_view line) { size += line.size() + 2; });
-  // Tokens keep 32-bit offsets into this text.
-  if (size >= detail::TAttributeSpan::kBare)
-    throw rtl::Exception("The HTML source is too long to parse");
-  source_.reserve(size);
-  rtl::detail::ForEachLine(source, [&](std::string_view line) { source_.append(line).append("\r\n"); });
+  // The lines end at the first NUL; CR LF, a lone CR and a lone LF each end a line, and the
+  // joined text ends every line, the last one too, with CR LF.
+  if (const void* nul = std::memchr(source.data(), '\0', source.size()))
+    source = source.substr(0, size_t(static_cast<const char*>(nul) - source.data()));
+  // Tokens keep 32-bit offsets into this text, which is at most twice the source and a line
+  // break long.
+  if (source.size() >= (detail::TAttributeSpan::kBare - 2) / 2) {
+    size_t size = 0;
+    rtl::detail::ForEachLine(source, [&](std::string_view line) { size += line.size() + 2; });
+    if (size >= detail::TAttributeSpan::kBare)
+      throw rtl::Exception("The HTML source is too long to parse");
+  }
+  source_.clear();
+  if (source.empty()) return;
+  source_.reserve(source.size() + source.size() / 32 + 2);
+  const char* p = source.data();
+  const char* const end = p + source.size();
+  auto find = [end](const char* from, char c) {
+    const void* at = std::memchr(from, c, size_t(end - from));
+    return at ? static_cast<const char*>(at) : end;
+  };
+  const char* nextCR = find(p, '\r');
+  const char* nextLF = find(p, '\n');
+  while (p < end) {
+    const char* brk = nextCR < nextLF ? nextCR : nextLF;
+    source_.append(p, size_t(brk - p)).append("\r\n");
+    if (brk == end) break;
+    p = *brk == '\r' && brk + 1 < end && brk[1] == '\n' ? brk + 2 : brk + 1;
+    if (nextCR < p) nextCR = find(p, '\r');
+    if (nextLF < p) nextLF = find(p, '\n');
+  }
 }
 
 const rtl::TStringList& THTMLParser::Lines() const {

@@ -131,9 +131,29 @@ private:
   // The matching phase's stack steps.
   void MatchPush(THTMLParsedTag* tag) { MatchPush(tag, tag->EffectiveTagType()); }
   // The same, given the tag's effective type.
-  void MatchPush(THTMLParsedTag* tag, THTMLTagType type);
-  void MatchPop(THTMLParsedTag* tag);
-  void ForgetWaitingDescendants(THTMLParsedTag* begin);
+  void MatchPush(THTMLParsedTag* tag, THTMLTagType type) {
+    // A tag of a type that may not contain its own type closes an open one of that type.
+    if (matchParent_ && matchParent_->EffectiveTagType() == type &&
+        !AllowedParents[type].Contains(type))
+      matchStack_.Remove(matchParent_);
+    if (!matchStack_.Holds(tag)) matchStack_.Push(tag);
+    matchParent_ = tag;
+  }
+  void MatchPop(THTMLParsedTag* tag) {
+    matchStack_.Remove(tag);
+    matchParent_ = matchStack_.Top();
+  }
+  void ForgetWaitingDescendants(THTMLParsedTag* begin) {
+    // Only a begin tag handled in this run has descendants in the waiting list, all of them
+    // added after it.
+    const uint64_t seq = phaseLinks_[begin].Seq;
+    if (seq < matchRunStart_) return;
+    THTMLParsedTag* d = openBegins_.LastWaiting();
+    if (!d || phaseLinks_[d].Seq <= seq) return;
+    ForgetWaitingAfter(begin, d);
+  }
+  // ForgetWaitingDescendants from the last waiting tag d, which was added after begin.
+  void ForgetWaitingAfter(THTMLParsedTag* begin, THTMLParsedTag* d);
   // The prescans of the matching phase before its main pass, given the first html begin tag
   // and the last html end tag.
   [[nodiscard]] bool ScriptOutsideBounds(int32_t first, int32_t last) const;

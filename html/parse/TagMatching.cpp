@@ -43,20 +43,6 @@ void THTMLParser::CalcTagProperties() {
   for (size_t n = ends.size(); n-- > 0;) EndTags[ends[n]->EffectiveTagType()].Add(ends[n]);
 }
 
-void THTMLParser::MatchPush(THTMLParsedTag* tag, THTMLTagType type) {
-  // A tag of a type that may not contain its own type closes an open one of that type.
-  if (matchParent_ && matchParent_->EffectiveTagType() == type &&
-      !AllowedParents[type].Contains(type))
-    matchStack_.Remove(matchParent_);
-  if (!matchStack_.Holds(tag)) matchStack_.Push(tag);
-  matchParent_ = tag;
-}
-
-void THTMLParser::MatchPop(THTMLParsedTag* tag) {
-  matchStack_.Remove(tag);
-  matchParent_ = matchStack_.Top();
-}
-
 // Whether tag lies in the subtree of ancestor. Both were handled in this run, and a tag
 // handled in this run hangs under a tag handled before it, so the walk up stops at the first
 // tag handled no later than ancestor; answers are remembered along the way for this test.
@@ -90,11 +76,8 @@ bool THTMLParser::IsHandledDescendant(THTMLParsedTag* tag, THTMLParsedTag* ances
 // one, and every descendant of begin was handled after it; so the tags that can be affected
 // are the waiting required tags added after begin, which the waiting list holds in adding
 // order. Walking it from its end gives the same lists as walking the subtree.
-void THTMLParser::ForgetWaitingDescendants(THTMLParsedTag* begin) {
+void THTMLParser::ForgetWaitingAfter(THTMLParsedTag* begin, THTMLParsedTag* d) {
   const uint64_t seq = phaseLinks_[begin].Seq;
-  if (seq < matchRunStart_) return;
-  THTMLParsedTag* d = openBegins_.LastWaiting();
-  if (!d || phaseLinks_[d].Seq <= seq) return;
   ++descendantTest_;
   while (d && phaseLinks_[d].Seq > seq) {
     THTMLParsedTag* prev = phaseLinks_[d].PrevWaiting;

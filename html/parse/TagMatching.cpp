@@ -257,12 +257,19 @@ void THTMLParser::MatchTags() {
   // The main pass: provisional parents and pairs. A tag's effective type is taken once, right
   // after it got its parent, since nothing in its turn changes that parent again.
   matchParent_ = nullptr;
+  // The running number is counted in a local and stored back however the pass ends.
+  uint64_t seq = matchSeq_;
+  struct TStoreBack {
+    uint64_t& to;
+    const uint64_t& from;
+    ~TStoreBack() { to = from; }
+  } storeBack{matchSeq_, seq};
   int32_t k = 0;
   while (k < Tags.Count()) {
     if (k + detail::kPrefetchAhead < Tags.Count())
       detail::PrefetchTagHead(Tags.GetItem(k + detail::kPrefetchAhead));
     THTMLParsedTag* tag = Tags.GetItem(k);
-    phaseLinks_[tag].Seq = ++matchSeq_;
+    phaseLinks_[tag].Seq = ++seq;
     tag->SetParent(matchParent_);
     const bool underScript = matchParent_ && matchParent_->TagType == ttScript;
     THTMLTagType type = underScript && tag->TagType != ttScript ? THTMLTagType(ttComment)
@@ -279,7 +286,7 @@ void THTMLParser::MatchTags() {
       auto* row = new THTMLParsedTag(this, "<tr title=\"created by parser\">", tag->Line,
                                      tag->Column);
       row->MoveTo(k);
-      phaseLinks_[row].Seq = ++matchSeq_;
+      phaseLinks_[row].Seq = ++seq;
       row->SetParent(matchParent_);
       MatchPush(row);
       tag = row;

@@ -180,8 +180,19 @@ private:
   [[nodiscard]] bool RepairInvalidParent();
   [[nodiscard]] bool FixCellOrRow(THTMLParsedTag* tag, THTMLParsedTag* parent);
   void InsertValidParent(THTMLParsedTag* tag);
-  [[nodiscard]] bool FixMissingEndTag();
-  [[nodiscard]] bool FixMissingBeginTag();
+  // Nearly every required tag has its partner: those answers need no repair.
+  [[nodiscard]] bool FixMissingEndTag() {
+    const THTMLParsedTag* tag = buildTag_;
+    if (!tag || RepairLimitReached() || tag->HasEndTag()) return true;
+    return PlaceMissingEndTag();
+  }
+  [[nodiscard]] bool FixMissingBeginTag() {
+    const THTMLParsedTag* tag = buildTag_;
+    if (!tag || RepairLimitReached() || tag->HasBeginTag()) return true;
+    return PlaceMissingBeginTag();
+  }
+  [[nodiscard]] bool PlaceMissingEndTag();
+  [[nodiscard]] bool PlaceMissingBeginTag();
   void ReportParseProblem(int32_t index, const std::string& message, THTMLParsedTag* parent,
                           int32_t errCode);
   [[nodiscard]] int32_t FindClosePosition(THTMLParsedTag* parent, THTMLParsedTag* block);

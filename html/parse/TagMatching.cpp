@@ -15,6 +15,25 @@ namespace {
 constexpr std::string_view kNoBeginTag =
     "there is no sutiable begin tag for this type of closing tag ";
 
+// What the main pass of the matching phase asks of a type, one byte per type number.
+enum : uint8_t {
+  kLineBreak = 1,
+  kEndRequired = 2,
+  kStructure = 4,
+  // A tag of the type may stand inside another one of the same type.
+  kNestsInItself = 8,
+};
+const std::array<uint8_t, 256> kMatchFlags = [] {
+  std::array<uint8_t, 256> flags{};
+  for (unsigned t = 0; t < 256; ++t) {
+    if (LineBreakTags.Contains(t)) flags[t] |= kLineBreak;
+    if (EndTagRequiredTags.Contains(t)) flags[t] |= kEndRequired;
+    if (StructureTags.Contains(t)) flags[t] |= kStructure;
+    if (t < HTMLTagCount && AllowedParents[t].Contains(t)) flags[t] |= kNestsInItself;
+  }
+  return flags;
+}();
+
 void CommentOut(THTMLParsedTag* tag, std::string_view before, std::string_view after) {
   std::string text;
   text.reserve(before.size() + tag->GetTagText().size() + after.size());
@@ -276,7 +295,8 @@ void THTMLParser::MatchTags() {
                                                                 : tag->TagType;
     int32_t next = k + 1;
     // Not a tag, or a line break: nothing to match.
-    if (LineBreakTags.Contains(type) || !(tag->startsWithLT_ || type == ttText)) {
+    uint8_t flags = kMatchFlags[type];
+    if ((flags & kLineBreak) || !(tag->startsWithLT_ || type == ttText)) {
       k = next;
       continue;
     }
@@ -291,13 +311,13 @@ void THTMLParser::MatchTags() {
       MatchPush(row);
       tag = row;
       type = tag->EffectiveTagType();
+      flags = kMatchFlags[type];
     }
     if (!(tag->IsBegin && tag->IsEnd)) {
       if (tag->IsBegin) {
-        if (EndTagRequiredTags.Contains(type) && next < Tags.Count()) {
+        if ((flags & kEndRequired) && next < Tags.Count()) {
           const THTMLParsedTag* after = Tags.GetItem(next);
-          if (after->EffectiveTagType() == type && after->IsBegin &&
-              !AllowedParents[type].Contains(type)) {
+          if (after->EffectiveTagType() == type && after->IsBegin && !(flags & kNestsInItself)) {
             CommentOut(tag, "<!-- ", " -->");
             tag->TagType = ttComment;
             k = next;
@@ -310,7 +330,7 @@ void THTMLParser::MatchTags() {
         if (begin) {
           begin->SetEndTag(tag);
           openBegins_.Remove(type, begin);
-        } else if (!StructureTags.Contains(type)) {
+        } else if (!(flags & kStructure)) {
           bool cancel = false;
           if (Host)
             Host->ReportParseProblem(tag, std::string(kNoBeginTag).append(tag->GetTagName()), 0,

@@ -316,6 +316,45 @@ private:
   mutable std::unique_ptr<detail::TParsedTagOwned> owned_;
 };
 
+inline int32_t THTMLParsedTagChildren::Add(THTMLParsedTag* tag) {
+  tag->prevSibling_ = last_;
+  tag->nextSibling_ = nullptr;
+  (last_ ? last_->nextSibling_ : first_) = tag;
+  last_ = tag;
+  tag->childIndex_ = count_;
+  if (indexValid_) index_->push_back(tag);
+  return count_++;
+}
+
+inline void THTMLParsedTagChildren::Unlink(THTMLParsedTag* tag) {
+  (tag->prevSibling_ ? tag->prevSibling_->nextSibling_ : first_) = tag->nextSibling_;
+  (tag->nextSibling_ ? tag->nextSibling_->prevSibling_ : last_) = tag->prevSibling_;
+  tag->prevSibling_ = tag->nextSibling_ = nullptr;
+  --count_;
+  if (indexValid_ && !index_->empty() && index_->back() == tag && tag->childIndex_ == count_)
+    index_->pop_back();
+  else
+    indexValid_ = false;
+}
+
+inline void THTMLParsedTag::ChangeParent(THTMLParsedTag* parent) {
+  if (parent == this) parent = nullptr;
+  if (parent_ && parent_ != parent) {
+    parent_->children_.Unlink(this);
+  }
+  if (parent && parent != parent_) {
+    parent_ = parent;
+    parent->children_.Add(this);
+    if (IsTag() && !IsValidPosition())
+      CalcParentChain();
+    else
+      ChainLength = 0;
+  } else {
+    parent_ = parent;
+    if (IsTag() && !IsValidPosition()) CalcParentChain();
+  }
+}
+
 inline void THTMLParsedTag::SetBeginTag(THTMLParsedTag* tag) {
   if (tag && beginTag_) beginTag_->endTag_ = nullptr;
   beginTag_ = tag;

@@ -274,8 +274,16 @@ void THTMLParser::MatchTags() {
     MatchPrescansFused(first, last);
 
   // The main pass: provisional parents and pairs. A tag's effective type is taken once, right
-  // after it got its parent, since nothing in its turn changes that parent again.
+  // after it got its parent, since nothing in its turn changes that parent again. An end tag
+  // that closes nothing is dropped where it stands and leaves Tags at the end of the pass, so
+  // that n of them cost one sweep of the list rather than n erases.
   matchParent_ = nullptr;
+  std::vector<THTMLParsedTag*> strayEnds;
+  struct TSweep {
+    THTMLParser& parser;
+    std::vector<THTMLParsedTag*>& dropped;
+    ~TSweep() { THTMLParsedTag::DeleteDropped(parser, dropped); }
+  } sweep{*this, strayEnds};
   // The running number is counted in a local and stored back however the pass ends.
   uint64_t seq = matchSeq_;
   struct TStoreBack {
@@ -336,8 +344,10 @@ void THTMLParser::MatchTags() {
             Host->ReportParseProblem(tag, std::string(kNoBeginTag).append(tag->GetTagName()), 0,
                                      tag->Line, tag->Column, cancel);
           MatchPop(tag);
-          delete tag;
+          // Dropped now, taken out of Tags with the pass's other stray end tags in one sweep.
+          tag->Drop(strayEnds);
           if (cancel) rtl::Abort();
+          k = next;
           continue;
         }
       }
@@ -352,6 +362,7 @@ void THTMLParser::MatchTags() {
     }
     k = next;
   }
+  THTMLParsedTag::DeleteDropped(*this, strayEnds);
   matchStack_.Clear();
   matchParent_ = nullptr;
 }

@@ -44,23 +44,8 @@ void TTagStack::Clear() {
 
 // --- TBeginLists ----------------------------------------------------------------------------
 
-void TBeginLists::AddWaiting(THTMLParsedTag* tag, TPhaseLinks& l) {
-  l.Waiting = true;
-  l.PrevWaiting = waitingLast_;
-  l.NextWaiting = nullptr;
-  (waitingLast_ ? links_[waitingLast_].NextWaiting : waitingFirst_) = tag;
-  waitingLast_ = tag;
-}
-
 void TBeginLists::Forget(THTMLParsedTag* tag) {
   if (links_[tag].BeginList != kNoBeginList) Unlink(tag);
-}
-
-void TBeginLists::UnlinkWaiting(TPhaseLinks& l) {
-  (l.PrevWaiting ? links_[l.PrevWaiting].NextWaiting : waitingFirst_) = l.NextWaiting;
-  (l.NextWaiting ? links_[l.NextWaiting].PrevWaiting : waitingLast_) = l.PrevWaiting;
-  l.PrevWaiting = l.NextWaiting = nullptr;
-  l.Waiting = false;
 }
 
 void TBeginLists::Clear() {

@@ -175,8 +175,19 @@ private:
     l.BeginList = kNoBeginList;
     if (l.Waiting) UnlinkWaiting(l);
   }
-  void AddWaiting(THTMLParsedTag* tag, TPhaseLinks& l);
-  void UnlinkWaiting(TPhaseLinks& l);
+  void AddWaiting(THTMLParsedTag* tag, TPhaseLinks& l) {
+    l.Waiting = true;
+    l.PrevWaiting = waitingLast_;
+    l.NextWaiting = nullptr;
+    (waitingLast_ ? links_[waitingLast_].NextWaiting : waitingFirst_) = tag;
+    waitingLast_ = tag;
+  }
+  void UnlinkWaiting(TPhaseLinks& l) {
+    (l.PrevWaiting ? links_[l.PrevWaiting].NextWaiting : waitingFirst_) = l.NextWaiting;
+    (l.NextWaiting ? links_[l.NextWaiting].PrevWaiting : waitingLast_) = l.PrevWaiting;
+    l.PrevWaiting = l.NextWaiting = nullptr;
+    l.Waiting = false;
+  }
 
   TPhaseTable& links_;
   TList lists_[HTMLTagCount];

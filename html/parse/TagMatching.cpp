@@ -353,7 +353,14 @@ void THTMLParser::MatchTags() {
       }
     }
     if (tag->EndTagRequired) {
-      if (tag->IsBegin) MatchPush(tag, type);
+      if (tag->IsBegin) {
+        // MatchPush with the flags of the type at hand.
+        if (!(flags & kNestsInItself) && matchParent_ &&
+            matchParent_->EffectiveTagType() == type)
+          matchStack_.Remove(matchParent_);
+        if (!matchStack_.Holds(tag)) matchStack_.Push(tag);
+        matchParent_ = tag;
+      }
       if (tag->IsEnd && tag->GetBeginTag()) {
         THTMLParsedTag* begin = tag->GetBeginTag();
         MatchPop(begin);

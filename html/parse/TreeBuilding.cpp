@@ -134,13 +134,15 @@ void THTMLParser::BuildTree() {
         detail::PrefetchTagHead(Tags.GetItem(buildIndex_ + detail::kPrefetchAhead));
       THTMLParsedTag* tag = Tags.GetItem(buildIndex_);
       buildTag_ = tag;
-      if (tag->EffectiveTagType() == ttComment) {
+      const THTMLTagType type = tag->EffectiveTagType();
+      if (type == ttComment) {
         tag->SetParent(buildParent_);
         ++buildIndex_;
         continue;
       }
-      if (buildParent_ && buildParent_->EffectiveTagType() == ttScript &&
-          !(tag->EffectiveTagType() == ttScript && tag->IsEnd)) {
+      // A tag's effective type is a script exactly when its type is.
+      if (buildParent_ && buildParent_->TagType == ttScript &&
+          !(type == ttScript && tag->IsEnd)) {
         // Everything inside a script up to its end tag is script text.
         tag->TagType = ttComment;
         tag->SetParent(buildParent_);

@@ -243,7 +243,7 @@ private:
   // The phases' bookkeeping of every tag, made by the first phase that needs it and freed
   // when the constructor's phases are over.
   detail::TPhaseTable phaseLinks_;
-  detail::TTagStack matchStack_{phaseLinks_, &detail::TPhaseLinks::MatchStackCount};
+  detail::TMatchStack matchStack_{phaseLinks_};
   THTMLParsedTag* matchParent_ = nullptr;
   detail::TBeginLists openBegins_{phaseLinks_};
   // Running number of the tags the matching pass handles; Seq of this run start above it.
@@ -257,7 +257,7 @@ private:
   std::vector<THTMLParsedTag*> structureTags_;
   std::vector<std::pair<int32_t, THTMLParsedTag*>> structureOrder_;
 
-  detail::TTagStack buildStack_{phaseLinks_, &detail::TPhaseLinks::BuildStackCount};
+  detail::TBuildStack buildStack_{phaseLinks_};
   THTMLParsedTag* buildParent_ = nullptr;
   THTMLParsedTag* buildTag_ = nullptr;
   int32_t buildIndex_ = 0;

@@ -4,8 +4,9 @@ namespace html::detail {
 
 // --- TTagStack ------------------------------------------------------------------------------
 
-void TTagStack::RemoveFound(THTMLParsedTag* tag) {
-  uint32_t& count = links_[tag].*counter_;
+template <uint32_t TPhaseLinks::*Counter>
+void TTagStack<Counter>::RemoveFound(THTMLParsedTag* tag) {
+  uint32_t& count = links_[tag].*Counter;
   if (count == 1) {
     // The only occurrence; open tags are nearly always taken out near the top.
     for (size_t i = items_.size(); i-- > 0;)
@@ -23,24 +24,30 @@ void TTagStack::RemoveFound(THTMLParsedTag* tag) {
   --count;
 }
 
-void TTagStack::RemoveAll(THTMLParsedTag* tag) {
+template <uint32_t TPhaseLinks::*Counter>
+void TTagStack<Counter>::RemoveAll(THTMLParsedTag* tag) {
   while (Holds(tag)) Remove(tag);
 }
 
-void TTagStack::ReplaceTop(THTMLParsedTag* tag) {
+template <uint32_t TPhaseLinks::*Counter>
+void TTagStack<Counter>::ReplaceTop(THTMLParsedTag* tag) {
   if (items_.empty()) {
     Push(tag);
     return;
   }
-  --(links_[items_.back()].*counter_);
+  --(links_[items_.back()].*Counter);
   items_.back() = tag;
-  ++(links_[tag].*counter_);
+  ++(links_[tag].*Counter);
 }
 
-void TTagStack::Clear() {
-  for (THTMLParsedTag* t : items_) --(links_[t].*counter_);
+template <uint32_t TPhaseLinks::*Counter>
+void TTagStack<Counter>::Clear() {
+  for (THTMLParsedTag* t : items_) --(links_[t].*Counter);
   items_.clear();
 }
+
+template class TTagStack<&TPhaseLinks::MatchStackCount>;
+template class TTagStack<&TPhaseLinks::BuildStackCount>;
 
 // --- TBeginLists ----------------------------------------------------------------------------
 

@@ -83,16 +83,18 @@ private:
   bool inUse_ = false;
 };
 
+// Counter names the entry field that counts how often this stack holds the tag; as a template
+// argument it costs no load per access.
+template <uint32_t TPhaseLinks::*Counter>
 class TTagStack {
 public:
-  using TCounter = uint32_t TPhaseLinks::*;
-  TTagStack(TPhaseTable& links, TCounter counter) : links_(links), counter_(counter) {}
+  explicit TTagStack(TPhaseTable& links) : links_(links) {}
   TTagStack(const TTagStack&) = delete;
   TTagStack& operator=(const TTagStack&) = delete;
 
   [[nodiscard]] int32_t Count() const { return int32_t(items_.size()); }
   [[nodiscard]] bool Holds(const THTMLParsedTag* tag) const {
-    return tag && links_[tag].*counter_ > 0;
+    return tag && links_[tag].*Counter > 0;
   }
   [[nodiscard]] THTMLParsedTag* Top() const { return items_.empty() ? nullptr : items_.back(); }
   // The entry `depth` places below the top (0 is the top).
@@ -101,12 +103,12 @@ public:
   }
   void Push(THTMLParsedTag* tag) {
     items_.push_back(tag);
-    ++(links_[tag].*counter_);
+    ++(links_[tag].*Counter);
   }
   // Takes out the first occurrence of tag; nothing when the stack does not hold it.
   void Remove(THTMLParsedTag* tag) {
     if (!Holds(tag)) return;
-    uint32_t& count = links_[tag].*counter_;
+    uint32_t& count = links_[tag].*Counter;
     // Open tags are nearly always taken out at the top.
     if (count == 1 && items_.back() == tag) {
       items_.pop_back();
@@ -127,8 +129,10 @@ private:
 
   std::vector<THTMLParsedTag*> items_;
   TPhaseTable& links_;
-  TCounter counter_;
 };
+
+using TMatchStack = TTagStack<&TPhaseLinks::MatchStackCount>;
+using TBuildStack = TTagStack<&TPhaseLinks::BuildStackCount>;
 
 class TBeginLists {
 public:

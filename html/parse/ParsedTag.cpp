@@ -467,8 +467,18 @@ void THTMLParsedTag::MoveTo(int32_t newIndex) {
 
 
 
+namespace {
+// The chain of the search from depth 0 with bound 32 when its answer is remembered: its
+// length, and the first entries as the search leaves them in a buffer filled with ttUnknown.
+bool RememberedParentChain(THTMLTagType parentType, THTMLTagType childType, int16_t& length,
+                           THTMLTagParentChain& chain);
+}  // namespace
+
 void THTMLParsedTag::CalcParentChain() {
   if (!IsTag()) return;
+  const THTMLTagType parentOfTag =
+      parent_ ? parent_->EffectiveTagType() : THTMLTagType(ttDocType);
+  if (RememberedParentChain(parentOfTag, EffectiveTagType(), ChainLength, ParentChain)) return;
   int16_t bestDepth = 32;
   THTMLParentChain path;
   path.fill(ttUnknown);
@@ -705,6 +715,21 @@ std::atomic<uint64_t> gChainMemo[HTMLTagCount][HTMLTagCount];
 constexpr uint64_t kReady = uint64_t(1) << 63;
 constexpr THTMLTagType kUnwritten = 0xFF;
 
+}  // namespace
+
+namespace {
+bool RememberedParentChain(THTMLTagType parentType, THTMLTagType childType, int16_t& length,
+                           THTMLTagParentChain& chain) {
+  if (parentType >= HTMLTagCount || childType >= HTMLTagCount) return false;
+  const uint64_t packed = gChainMemo[parentType][childType].load(std::memory_order_acquire);
+  if (!(packed & kReady)) return false;
+  for (size_t k = 0; k < MaxParentChainLength; ++k) {
+    const THTMLTagType v = THTMLTagType(packed >> (16 + 8 * k));
+    chain[k] = v != kUnwritten ? v : THTMLTagType(ttUnknown);
+  }
+  length = int16_t(int(uint8_t(packed)) - 1);
+  return true;
+}
 }  // namespace
 
 int FindParentChain(int16_t& bestDepth, THTMLTagType parentType, THTMLParentChain& path,

@@ -236,8 +236,10 @@ TEST_F(InstalledCopyTest, PkgConfigFileBuildsAProgramByHand) {
   const RunResult built = RunProgram(scratch_, compile);
   ASSERT_EQ(built.status, 0) << built.log;
   scratch_.Write("page.html", "<p><a href=\"x.html\">x</a>");
+  // Shared libraries in a prefix of their own are found through the loader's search path.
+  testsupport::ScopedEnv libraryPath("LD_LIBRARY_PATH", Installed().prefix + "/" TESSEL_INSTALL_LIBDIR);
   const RunResult r = RunProgram(scratch_, {program, scratch_ / "page.html"});
-  EXPECT_EQ(r.out, "links: 1\n  x.html  \"x\"\nforms: 0\n");
+  EXPECT_EQ(r.out, "links: 1\n  x.html  \"x\"\nforms: 0\n") << r.log;
 }
 
 }  // namespace

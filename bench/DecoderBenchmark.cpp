@@ -42,9 +42,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/HeapCounter.h"
-#include "html/Document.h"
-#include "html/Node.h"
-#include "html/Parser.h"
+#include "html/dom/Document.h"
+#include "html/dom/Node.h"
+#include "html/parse/Parser.h"
 #include "platform/rtl/Text.h"
 
 namespace bench {

@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "html/Document.h"
-#include "html/Element.h"
-#include "html/Node.h"
-#include "html/NodeCollection.h"
+#include "html/dom/Document.h"
+#include "html/dom/Element.h"
+#include "html/dom/Node.h"
+#include "html/dom/NodeCollection.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
-#include "html/Document.h"
+#include "html/dom/Document.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {

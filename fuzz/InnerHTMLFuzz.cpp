@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
-#include "html/Document.h"
-#include "html/Element.h"
+#include "html/dom/Document.h"
+#include "html/dom/Element.h"
 #include "platform/rtl/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

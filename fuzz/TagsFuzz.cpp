@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
-#include "html/Tags.h"
+#include "html/parse/Tags.h"
 #include "platform/rtl/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

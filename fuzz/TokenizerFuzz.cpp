@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fuzz/FuzzTarget.h"
-#include "html/Parser.h"
-#include "html/ParserHost.h"
+#include "html/parse/Parser.h"
+#include "html/parse/ParserHost.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {

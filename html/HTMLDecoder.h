@@ -24,17 +24,17 @@
 
 #include <string>
 
-#include "html/Document.h"
-#include "html/Element.h"
-#include "html/ElementClasses.h"
-#include "html/EmbeddedElements.h"
-#include "html/FormElements.h"
-#include "html/HeadBodyElements.h"
+#include "html/dom/Document.h"
+#include "html/dom/Element.h"
+#include "html/elements/ElementClasses.h"
+#include "html/elements/EmbeddedElements.h"
+#include "html/elements/FormElements.h"
+#include "html/elements/HeadBodyElements.h"
 #include "html/Location.h"
-#include "html/Node.h"
-#include "html/NodeCollection.h"
-#include "html/TableElements.h"
-#include "html/TextElements.h"
+#include "html/dom/Node.h"
+#include "html/dom/NodeCollection.h"
+#include "html/elements/TableElements.h"
+#include "html/elements/TextElements.h"
 #include "platform/rtl/Component.h"
 
 namespace html {

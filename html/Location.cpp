@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "html/Document.h"
+#include "html/dom/Document.h"
 #include "inet/WinInetErrors.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "FactoryFixtures.h"
-#include "html/Document.h"
-#include "html/ElementClasses.h"
+#include "html/dom/Document.h"
+#include "html/elements/ElementClasses.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"

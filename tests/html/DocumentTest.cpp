@@ -1,4 +1,4 @@
-#include "html/Document.h"
+#include "html/dom/Document.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "html/Document.h"
-#include "html/Element.h"
-#include "html/Tags.h"
+#include "html/dom/Document.h"
+#include "html/dom/Element.h"
+#include "html/parse/Tags.h"
 
 namespace html::testing {
 

@@ -1,4 +1,4 @@
-#include "html/ElementClasses.h"
+#include "html/elements/ElementClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "html/ElementFactory.h"
+#include "html/elements/ElementFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "ElementFixtures.h"
 #include "FactoryFixtures.h"
-#include "html/Parser.h"
+#include "html/parse/Parser.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace html {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "html/ElementClasses.h"
+#include "html/elements/ElementClasses.h"
 
 namespace html::testing {
 

@@ -1,4 +1,4 @@
-#include "html/Element.h"
+#include "html/dom/Element.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "html/Document.h"
+#include "html/dom/Document.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Text.h"
 #include "tests/html/DomFixtures.h"

@@ -1,4 +1,4 @@
-#include "html/EmbeddedElements.h"
+#include "html/elements/EmbeddedElements.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "html/Document.h"
-#include "html/ElementClasses.h"
-#include "html/ParsedTag.h"
+#include "html/dom/Document.h"
+#include "html/elements/ElementClasses.h"
+#include "html/parse/ParsedTag.h"
 
 namespace html::testing {
 

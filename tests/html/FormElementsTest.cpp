@@ -1,4 +1,4 @@
-#include "html/FormElements.h"
+#include "html/elements/FormElements.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "html/HeadBodyElements.h"
+#include "html/elements/HeadBodyElements.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 
 #include "ElementFixtures.h"
 #include "FactoryFixtures.h"
-#include "html/Document.h"
-#include "html/Element.h"
-#include "html/ElementFactory.h"
+#include "html/dom/Document.h"
+#include "html/dom/Element.h"
+#include "html/elements/ElementFactory.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace html {

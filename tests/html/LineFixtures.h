@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "html/LineList.h"
+#include "html/lines/LineList.h"
 
 namespace html::testing {
 

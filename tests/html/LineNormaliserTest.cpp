@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "LineFixtures.h"
-#include "html/LineNormaliser.h"
+#include "html/lines/LineNormaliser.h"
 #include "platform/rtl/StringList.h"
 
 namespace html {

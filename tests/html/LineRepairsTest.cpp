@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "LineFixtures.h"
-#include "html/LineRepairs.h"
-#include "html/Tags.h"
+#include "html/lines/LineRepairs.h"
+#include "html/parse/Tags.h"
 
 namespace html {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "html/LineList.h"
-#include "html/LineSplitter.h"
+#include "html/lines/LineList.h"
+#include "html/lines/LineSplitter.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 

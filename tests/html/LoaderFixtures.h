@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "html/Document.h"
+#include "html/dom/Document.h"
 #include "inet/InternetComponent.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/ScopedEnv.h"

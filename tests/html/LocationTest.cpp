@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "LoaderFixtures.h"
-#include "html/Document.h"
-#include "html/EmbeddedElements.h"
-#include "html/HeadBodyElements.h"
+#include "html/dom/Document.h"
+#include "html/elements/EmbeddedElements.h"
+#include "html/elements/HeadBodyElements.h"
 #include "html/Location.h"
 #include "inet/HttpRequest.h"
 #include "inet/WinInetErrors.h"

@@ -1,4 +1,4 @@
-#include "html/NodeCollection.h"
+#include "html/dom/NodeCollection.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "html/Element.h"
+#include "html/dom/Element.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/html/DomFixtures.h"
 

@@ -1,4 +1,4 @@
-#include "html/Node.h"
+#include "html/dom/Node.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "html/Document.h"
-#include "html/Element.h"
+#include "html/dom/Document.h"
+#include "html/dom/Element.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/html/DomFixtures.h"
 

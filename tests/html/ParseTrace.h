@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "html/Parser.h"
+#include "html/parse/Parser.h"
 
 namespace html::test {
 

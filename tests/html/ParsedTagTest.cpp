@@ -1,4 +1,4 @@
-#include "html/ParsedTag.h"
+#include "html/parse/ParsedTag.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "html/Parser.h"
+#include "html/parse/Parser.h"
 
 namespace html {
 namespace {

@@ -1,4 +1,4 @@
-#include "html/TableElements.h"
+#include "html/elements/TableElements.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "html/Tags.h"
+#include "html/parse/Tags.h"
 
 #include <gtest/gtest.h>
 

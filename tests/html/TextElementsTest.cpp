@@ -1,4 +1,4 @@
-#include "html/TextElements.h"
+#include "html/elements/TextElements.h"
 
 #include <gtest/gtest.h>
 

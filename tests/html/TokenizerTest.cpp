@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "html/Parser.h"
+#include "html/parse/Parser.h"
 
 namespace html {
 namespace {

@@ -1,0 +1,158 @@
+#include "html/dom/Document.h"
+
+#include "html/elements/EmbeddedElements.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
+
+namespace html {
+
+namespace {
+// Nodes destroyed through the document's own links may already be going; Destroy ignores those.
+void DestroyLinked(THTMLElement*& link) {
+  THTMLElement* node = link;
+  link = nullptr;
+  Destroy(node);
+}
+}  // namespace
+
+void THTMLDocument::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+  headers_ = std::make_unique<THTMLNodeCollection>(nullptr);
+  bodies_ = std::make_unique<THTMLNodeCollection>(nullptr);
+  THTMLElement::Construct(ownerDocument, collection);
+  sourceLines_ = std::make_unique<rtl::TStringList>();
+  autoNavigate_ = true;
+  autoParse_ = true;
+  ReFormatOutputHTML = true;
+  dumpSource_ = false;
+  closeEmptyTags_ = false;
+  AddParsingErrorComments = false;
+  cookieHandling_ = inet::chAPI;
+  SetTagStr(std::string(DocumentTypeLine));
+  location_ = std::make_unique<THTMLLocation>(this);
+  // A new document holds an empty frameset until its first load.
+  InitialFrameSet(*this);
+  Frames = std::make_unique<THTMLFramesCollection>(this);
+  Forms = std::make_unique<THTMLFormCollection>(this);
+  Tables = std::make_unique<THTMLTableCollection>(this);
+  Anchors = std::make_unique<THTMLAnchorCollection>(this);
+  Images = std::make_unique<THTMLImageCollection>(this);
+  StyleSheets = std::make_unique<THTMLStyleSheetsCollection>(this);
+  Scripts = std::make_unique<THTMLScriptsCollection>(this);
+}
+
+void THTMLDocument::Teardown() noexcept {
+  if (THTMLElement* body = GetBody()) Destroy(body);
+  if (THTMLElement* header = GetHeader()) Destroy(header);
+  body_ = nullptr;
+  header_ = nullptr;
+  // Each registry frees the elements still in it.
+  Frames.reset();
+  Forms.reset();
+  Tables.reset();
+  Anchors.reset();
+  Images.reset();
+  StyleSheets.reset();
+  Scripts.reset();
+  DestroyLinked(frameSet_);
+  location_.reset();
+  sourceLines_.reset();
+  parser_.reset();
+  // The candidate lists never own their nodes.
+  if (headers_) headers_->Clear(false);
+  if (bodies_) bodies_->Clear(false);
+  headers_.reset();
+  bodies_.reset();
+  THTMLElement::Teardown();
+}
+
+THTMLElement* THTMLDocument::FirstJoined(THTMLNodeCollection& candidates) {
+  // Candidates joined in this order; a destroyed one has left the list by itself. One taken out
+  // of the tree without being destroyed is no descendant any more and is passed over.
+  for (THTMLDOMNode* node : candidates) {
+    for (THTMLDOMNode* p = node ? node->GetParentNode() : nullptr; p; p = p->GetParentNode())
+      if (p == this) return static_cast<THTMLElement*>(node);
+  }
+  return nullptr;
+}
+
+THTMLElement* THTMLDocument::GetHeader() {
+  if (header_) return header_;
+  return headers_ ? FirstJoined(*headers_) : nullptr;
+}
+
+THTMLElement* THTMLDocument::GetBody() {
+  if (body_) return body_;
+  return bodies_ ? FirstJoined(*bodies_) : nullptr;
+}
+
+void THTMLDocument::NoteDescendantJoined(THTMLDOMNode* node) {
+  THTMLNodeKind kind = node->GetNodeKind();
+  if (kind == nkHeader && headers_) headers_->Add(node);
+  else if (kind == nkBody && bodies_) bodies_->Add(node);
+}
+
+void THTMLDocument::SetBody(THTMLElement* body) {
+  if (body) SetBaseHref(GetURL());
+  body_ = body;
+}
+
+void THTMLDocument::SetBaseHref(const std::string& url) {
+  THTMLElement* header = GetHeader();
+  if (!header || !header->ChildNodes) return;
+  for (THTMLDOMNode* node : *header->ChildNodes) {
+    if (node && node->GetNodeKind() == nkBase) {
+      static_cast<THTMLElement*>(node)->SetAttribute("href", url);
+      return;
+    }
+  }
+  std::string line = "<base href=\"";
+  line.append(url).append("\">");
+  (void)header->CreateChildFromText(line);
+}
+
+std::string THTMLDocument::GetTagString(int32_t, char, uint8_t) { return GetTagStr(); }
+
+void THTMLDocument::ReportParseProblem(THTMLParsedTag* sender, const std::string& errorMsg, int32_t errCode,
+                                       int32_t line, int32_t column, bool& cancelParsing) {
+  if (OnParsingError) OnParsingError(sender, errorMsg, errCode, line, column, cancelParsing);
+}
+
+THTMLDocument::TBusyGuard::TBusyGuard(THTMLDocument& document, const char* operation) : document_(document) {
+  if (document.IsBusy())
+    throw rtl::Exception(rtl::Format("%s refused: the document is already being loaded, parsed or changed",
+                                     operation));
+  document.loading_ = true;
+}
+
+THTMLDocument::TBusyGuard::TBusyGuard(THTMLDocument& document, THTMLElement& element)
+    : document_(document), element_(&element) {
+  bool refuse = document.loading_;
+  if (!refuse && !document.innerHTMLRunning_.empty()) {
+    // A nested change may only rebuild an element that the running change made itself (its
+    // children, an iframe's inner document for one, are new too) and that is not running a
+    // change of its own; an older element with children may be in use by the running change.
+    refuse = element.GetChildCount() > 0 && element.JoinSerial() <= document.innerHTMLFloor_;
+    for (THTMLElement* running : document.innerHTMLRunning_)
+      if (running == &element) refuse = true;
+  }
+  if (refuse)
+    throw rtl::Exception("SetInnerHTML refused: the document is already being loaded, parsed or changed");
+  if (document.innerHTMLRunning_.empty()) document.innerHTMLFloor_ = detail::CurrentJoinSerial();
+  document.innerHTMLRunning_.push_back(&element);
+}
+
+THTMLDocument::TBusyGuard::~TBusyGuard() {
+  if (!element_) {
+    document_.loading_ = false;
+    return;
+  }
+  auto& running = document_.innerHTMLRunning_;
+  for (size_t i = running.size(); i > 0; --i)
+    if (running[i - 1] == element_) {
+      running.erase(running.begin() + std::ptrdiff_t(i - 1));
+      break;
+    }
+}
+
+}  // namespace html

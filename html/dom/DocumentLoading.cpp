@@ -1,0 +1,123 @@
+// A document's way from a source text to its element tree, and the debug copy of the source.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "html/dom/Document.h"
+#include "html/parse/Parser.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/System.h"
+#include "platform/rtl/Text.h"
+
+namespace html {
+
+namespace {
+
+constexpr const char* kBusy = "A load or parse is already running on this document";
+constexpr const char* kDebugDirVariable = "TESSEL_DEBUG_DIR";
+constexpr std::string_view kDebugFolderName = "debug";
+constexpr size_t kNameLimit = 100;
+constexpr std::string_view kReplacedChars = "/.=?@&;:,\\*-+";
+
+// The URL without "user:password@" (or "user@") in front of its host.
+std::string WithoutCredentials(std::string_view url) {
+  const size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string_view::npos) return std::string(url);
+  const size_t start = schemeEnd + 3;
+  size_t end = url.find_first_of("/?#", start);
+  if (end == std::string_view::npos) end = url.size();
+  const size_t at = url.substr(start, end - start).rfind('@');
+  if (at == std::string_view::npos) return std::string(url);
+  std::string result(url.substr(0, start));
+  result.append(url.substr(start + at + 1));
+  return result;
+}
+
+// Writes text to the file fileName names (created or emptied, readable by this user alone), never
+// through a symbolic link, neither for the file nor for the folder it stands in.
+void WriteDebugCopy(const std::string& fileName, std::string_view text) {
+  const std::unique_ptr<rtl::TFileStream> file = rtl::TFileStream::CreatePrivate(fileName);
+  for (size_t done = 0; done < text.size();) {
+    const auto n = int32_t(std::min<size_t>(text.size() - done, size_t(INT32_MAX)));
+    file->WriteBuffer(text.data() + done, n);
+    done += size_t(n);
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string DebugCopyName(std::string_view url) {
+  std::string name = url == "http://" ? std::string("orginal_doc") : WithoutCredentials(url);
+  if (name.size() > kNameLimit) name.resize(kNameLimit);
+  name = rtl::StringReplace(name, "http://", "", rtl::rfReplaceAll | rtl::rfIgnoreCase);
+  for (char& c : name)
+    if (kReplacedChars.find(c) != std::string_view::npos) c = '_';
+  name.append(".html");
+  return name;
+}
+
+std::string DebugFolder() {
+  const char* setting = std::getenv(kDebugDirVariable);
+  std::string folder = setting && *setting ? std::string(setting) : rtl::GetProgramFolder();
+  if (!folder.empty() && folder.back() != rtl::PathDelim) folder.push_back(rtl::PathDelim);
+  folder.append(kDebugFolderName).push_back(rtl::PathDelim);
+  return folder;
+}
+
+}  // namespace detail
+
+std::string THTMLDocument::GetDumpFileName() {
+  std::string folder = detail::DebugFolder();
+  // One level only; a failure shows when the copy is written.
+  if (!rtl::DirectoryExists(folder)) (void)::mkdir(folder.c_str(), 0700);
+  return folder + detail::DebugCopyName(GetURL());
+}
+
+void THTMLDocument::FreeTree() noexcept {
+  if (AllNodes) AllNodes->Clear(true);
+  if (ChildNodes) ChildNodes->Clear(true);
+}
+
+void THTMLDocument::LoadFromText(std::string_view text, bool dump) {
+  if (IsBusy()) throw rtl::Exception(kBusy);
+  TBusyGuard guard(*this, "LoadFromText");
+  sourceLines_->SetText(text);
+  dumpSource_ = dump;
+  FreeTree();
+  if (autoParse_) ParseSource();
+}
+
+void THTMLDocument::Parse() {
+  if (IsBusy()) throw rtl::Exception(kBusy);
+  TBusyGuard guard(*this, "Parse");
+  ParseSource();
+}
+
+void THTMLDocument::ParseSource() {
+  parser_.reset();
+  FreeTree();
+  {
+    // The parser keeps its own copy; this one goes before the elements are made.
+    const std::string source = sourceLines_->GetText();
+    if (dumpSource_) WriteDebugCopy(GetDumpFileName(), source);
+    parser_ = std::make_unique<THTMLParser>(source, dumpSource_, this, this);
+  }
+  try {
+    parser_->OnParsingError = OnParsingError;
+    parser_->CreateElements(this);
+  } catch (...) {
+    parser_.reset();
+    throw;
+  }
+  parser_.reset();
+}
+
+}  // namespace html

@@ -1,0 +1,208 @@
+// THTMLElement: the element core (tag number, tag name, attribute lines) and the HTML writers:
+// tag strings, outer HTML, inner HTML, inner text, children text and own text. Main thread only.
+//
+// Writer modes: faithful when the element's owner document exists and has ReFormatOutputHTML
+// off (the leading texts kept from the source are written back, nothing is added); re-format
+// otherwise (every tag indented by one blank per ancestor, CR LF line breaks added). Each
+// element is written in its own owner document's mode.
+//
+// The tree writers walk the tree with a loop and one output buffer, so any depth is written in
+// bounded stack. A class that writes itself differently (text runs, comments, scripts, styles,
+// frames) overrides WriteOuterHTML / WriteInnerHTML and answers true from HasOwnWriters; the
+// walkers then call its writers and its GetInnerText instead of walking into it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "html/dom/Node.h"
+#include "html/parse/Tags.h"
+#include "platform/rtl/StringList.h"
+
+namespace html {
+
+class THTMLElement;
+class THTMLLineFacts;
+class THTMLParsedTag;
+
+// Keeps its owner element; nothing else reads it.
+class THTMLStyle : public rtl::TPersistent {
+public:
+  explicit THTMLStyle(THTMLElement* owner) : owner_(owner) {}
+  const char* ClassName() const override { return "THTMLStyle"; }
+  [[nodiscard]] THTMLElement* GetOwner() const { return owner_; }
+
+private:
+  THTMLElement* owner_;
+};
+
+namespace detail {
+// The inner-HTML builder (html/InnerHTML.cpp).
+struct TInnerHTMLBuild;
+
+// While it lives, the next element constructed is marked as one whose attribute list the
+// factory replaces with a tag's (THTMLElement::AttributesComeFromTag). Only the first element
+// constructed takes the mark: elements its Construct makes on the way keep their defaults.
+class TAttributesFromTagScope {
+public:
+  TAttributesFromTagScope() noexcept;
+  ~TAttributesFromTagScope();
+  TAttributesFromTagScope(const TAttributesFromTagScope&) = delete;
+  TAttributesFromTagScope& operator=(const TAttributesFromTagScope&) = delete;
+
+private:
+  bool saved_;
+};
+
+
+// The output buffer of the HTML writers. It remembers where its last non-blank character
+// (code above 32) stands, so that "is this segment blank" costs O(1).
+class THTMLWriter {
+public:
+  void Append(std::string_view s);
+  void Append(char c);
+  [[nodiscard]] size_t Size() const { return text_.size(); }
+  // Whether text from start on holds only codes up to 32 (also when it is empty).
+  [[nodiscard]] bool IsBlankFrom(size_t start) const { return nonBlankEnd_ <= start; }
+  [[nodiscard]] bool EndsWithCRLFFrom(size_t start) const;
+  [[nodiscard]] std::string_view View() const { return text_; }
+  // Replaces the text from start on (used by writers that edit what they wrote).
+  void ReplaceFrom(size_t start, std::string_view replacement);
+  // Removes the blanks and control characters at start.
+  void TrimLeftFrom(size_t start);
+  [[nodiscard]] std::string Take() { return std::move(text_); }
+
+private:
+  void Rescan(size_t from);
+  std::string text_;
+  size_t nonBlankEnd_ = 0;  // one past the last non-blank character; 0 when none
+};
+}  // namespace detail
+
+class THTMLElement : public THTMLDOMNode {
+public:
+  THTMLElement() = default;
+  const char* ClassName() const override { return "THTMLElement"; }
+  [[nodiscard]] THTMLNodeKind GetNodeKind() const override { return nkElement; }
+
+  // The node construction, then TokenizeInner, the attribute list, the line list and the style.
+  void Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) override;
+
+  // The characters from the second up to the first blank, or up to the first ">" when there
+  // is no blank; empty when there is neither. The first character is taken to be "<".
+  [[nodiscard]] virtual std::string ExtractTagName(std::string_view tagText);
+  [[nodiscard]] virtual uint8_t GetTagType();
+  // One tag as text: kind 0 the begin tag, 1 the end tag, 2 the whole element without its
+  // content; any other kind gives an empty string. depth indent characters in re-format mode.
+  [[nodiscard]] virtual std::string GetTagString(int32_t depth, char indentChar, uint8_t kind);
+
+  // Override WriteInnerHTML / WriteOuterHTML to change these.
+  [[nodiscard]] virtual std::string GetInnerHTML();
+  // Replaces the children: frees every descendant and keeps the text in InnerHTMLText. Raises
+  // Exception when a load, parse or inner-HTML change already runs on the owner document.
+  virtual void SetInnerHTML(std::string value);
+  // The inner text of every child that is not a text run, without separators.
+  [[nodiscard]] virtual std::string GetChildrenText();
+  // Raises Exception "not implemented yet." whatever the value.
+  virtual void SetChildrenText(const std::string& value);
+  [[nodiscard]] virtual std::string GetOuterHTML();
+  // Ignores the value.
+  virtual void SetOuterHTML(const std::string& value);
+  [[nodiscard]] virtual std::string GetInnerText();
+  // Raises Exception "not implemented yet." for a non-empty value; an empty value does nothing.
+  virtual void SetInnerText(const std::string& value);
+  // The element's own text: its text runs' inner HTML, left-trimmed, joined, entities decoded,
+  // TABs deleted, left-trimmed again.
+  [[nodiscard]] virtual std::string GetText();
+  // Raises Exception "not implemented yet." for a non-empty value; an empty value does nothing.
+  virtual void SetText(const std::string& value);
+
+  // TagName for tag number 94, else the name of the tag number.
+  [[nodiscard]] std::string GetTagName();
+  // The value of the first attribute of that name (letter case ignored), trimmed, with one
+  // leading and one trailing quote character (either kind) dropped.
+  [[nodiscard]] std::string GetAttribute(std::string_view name) const;
+  // Replaces the first attribute of that name, or appends one, with name="value" (the value is
+  // written between double quotes as given, not escaped).
+  void SetAttribute(std::string_view name, std::string_view value);
+  [[nodiscard]] std::string GetTitle() const { return GetAttribute("title"); }
+  [[nodiscard]] std::string GetName() const { return GetAttribute("name"); }
+  void SetName(std::string_view value) { SetAttribute("name", value); }
+  // The parent when it is an element; nil otherwise.
+  [[nodiscard]] THTMLElement* GetParentElement() const;
+  // The child at index (EListError for a bad index); nil when that child is no element.
+  [[nodiscard]] THTMLElement* GetChild(int32_t index) const;
+
+  // True when the owner document asks for faithful output.
+  [[nodiscard]] bool IsFaithful();
+
+  // The element factory (html/ElementFactory.h). A new child of this element, of the class of
+  // the parsed tag, with the tag's attributes, numbers, name, line, column and text; nil for
+  // an end tag. A class-library exception while it is made is reported to the owner document
+  // (code 4096, the tag's line and column) and passes on only when the handler cancels; the
+  // answer is then whatever was made before the failure.
+  THTMLElement* CreateChildFromTag(THTMLParsedTag& tag);
+  // A new child made from one line of HTML: a text run for a line that is no tag line, nil for
+  // an end tag, otherwise an element of the line's class with its attributes and number, the
+  // line as its tag text. Line, Column and TagName stay unset.
+  THTMLElement* CreateChildFromText(std::string_view line);
+
+  // The inner-HTML builder's close-line search: the index in Lines of the line that closes the
+  // begin line at startLine for tag number tagNo, or -1. When Lines hold none, the parent
+  // element is asked for the lines up to the close line (PullLines), which are appended here.
+  [[nodiscard]] int32_t FindCloseLine(int32_t startLine, THTMLTagType tagNo);
+  // Hands child the lines of this element after the child's Column up to the close line of
+  // its nested begin line (child's Line + offset + 1, in this element's lines); false when
+  // there is none. The child's Column becomes the close line.
+  [[nodiscard]] bool PullLines(THTMLElement& child, int32_t offset, std::string& text, THTMLTagType tagNo);
+  // PulledLineCount, which is then reset to 0.
+  [[nodiscard]] int32_t TakePulledCount();
+
+  // Runs the steps that need the element's tag text, attributes, number, name, line and column.
+  // The element factory calls it after copying those from a parsed tag or a line of text; an
+  // element made by its construction alone gets it at the end of CreateElement.
+  virtual void TagCopied() {}
+
+  uint8_t TagType = 0;
+  bool TokenizeInner = false;
+  std::string TagName;
+  // Made when first read.
+  detail::TMadeOnUse<THTMLStyle, THTMLElement> Style{this};
+  std::string InnerHTMLText;
+  // Made when first read (an element whose inner HTML is never set keeps no line list).
+  detail::TMadeOnUse<rtl::TStringList> Lines;
+  // Made when first read or given (a text run has none).
+  detail::TMadeOnUse<rtl::TStringList> Attributes;
+  int32_t PulledLineCount = 0;
+
+  // The writers behind GetOuterHTML and GetInnerHTML, for the element at depth (its number of
+  // ancestors), appending to out. A class that overrides them answers true from HasOwnWriters.
+  [[nodiscard]] virtual bool HasOwnWriters() const { return false; }
+  virtual void WriteOuterHTML(detail::THTMLWriter& out, int32_t depth);
+  virtual void WriteInnerHTML(detail::THTMLWriter& out, int32_t depth);
+
+protected:
+  void Teardown() noexcept override;
+
+  // True for an element the factory makes from a parsed tag or a line of HTML: the factory
+  // replaces its attribute list with the tag's right after construction, so an attribute a
+  // Construct would set as a default is never read and need not be made.
+  [[nodiscard]] bool AttributesComeFromTag() const { return attributesFromTag_; }
+
+  // The attribute texts of all lines, joined by single blanks.
+  [[nodiscard]] std::string AttributeString() const;
+
+private:
+  friend struct detail::TInnerHTMLBuild;
+  friend class detail::TAttributesFromTagScope;
+  // Set while the factory makes the next element; the element's Construct takes it over.
+  static thread_local bool nextAttributesFromTag_;
+  bool attributesFromTag_ = false;
+  // While SetInnerHTML builds this element's children, or one of its descendants' children:
+  // the facts of every line of Lines.
+  THTMLLineFacts* lineFacts_ = nullptr;
+};
+
+}  // namespace html

@@ -1,0 +1,293 @@
+#include "html/dom/Node.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "html/dom/Document.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
+
+namespace html {
+
+namespace {
+
+// Serials give the order in which nodes joined the tree; 0 is "never joined".
+uint64_t gJoinSerial = 0;
+// Marks of one descendant walk, so that a node standing twice is collected once.
+uint64_t gWalkMark = 0;
+// The nodes whose children Destroy is freeing, outermost first; shared by nested calls.
+thread_local std::vector<THTMLDOMNode*> gDestroyStack;
+
+[[noreturn]] void RaiseNotImplemented(const char* operation) {
+  throw rtl::Exception(rtl::Format("%s not yet implemented in %s class", operation, "THTMLDomNode"));
+}
+
+}  // namespace
+
+namespace detail {
+
+uint64_t CurrentJoinSerial() noexcept { return gJoinSerial; }
+
+void ConstructNode(THTMLDOMNode* node, THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+  try {
+    node->Construct(ownerDocument, collection);
+  } catch (...) {
+    Destroy(node);
+    throw;
+  }
+}
+
+void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out) {
+  const uint64_t mark = ++gWalkMark;
+  std::vector<THTMLDOMNode*> stack;
+  stack.push_back(owner);
+  while (!stack.empty()) {
+    THTMLDOMNode* node = stack.back();
+    stack.pop_back();
+    // A node that stands twice (or the owner met again below itself) is taken once.
+    if (node->walkMark_ == mark) continue;
+    node->walkMark_ = mark;
+    if (node != owner && node->JoinSerial() > floor) out.push_back(node);
+    if (!node->ChildNodes.IsMade()) continue;
+    // Children go on the stack last first, so nodes are visited in tree order: a tree built
+    // in the order its nodes were made needs no sorting.
+    THTMLDOMNode* const* first = node->ChildNodes->begin();
+    for (THTMLDOMNode* const* it = node->ChildNodes->end(); it != first;) {
+      THTMLDOMNode* child = *--it;
+      if (!child) continue;
+      stack.push_back(child);
+    }
+  }
+  auto byJoin = [](const THTMLDOMNode* a, const THTMLDOMNode* b) { return a->JoinSerial() < b->JoinSerial(); };
+  if (!std::is_sorted(out.begin(), out.end(), byJoin)) std::sort(out.begin(), out.end(), byJoin);
+}
+
+void ReleaseLife(TNodeLife* life) noexcept {
+  if (life && --life->refs == 0) delete life;
+}
+
+}  // namespace detail
+
+THTMLDOMNode::~THTMLDOMNode() {
+  if (life_) life_->node = nullptr;
+  detail::ReleaseLife(life_);
+}
+
+std::unique_ptr<THTMLElementCollection> THTMLDOMNode::TAllNodesMaker::Make(THTMLDOMNode* owner) {
+  return std::unique_ptr<THTMLElementCollection>(
+      new THTMLElementCollection(owner, THTMLNodeCollection::TDescendantView{}));
+}
+
+void THTMLDOMNode::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+  joinSerial_ = ++gJoinSerial;
+  ownerDocument_ = ownerDocument;
+  ChildNodes.Open();
+  AllNodes.Open();
+  collection_ = collection;
+  if (collection && collection->GetOwnerNode()) collection->GetOwnerNode()->AppendChild(this);
+}
+
+void THTMLDOMNode::Teardown() noexcept {
+  if (THTMLDOMNode* parent = GetParentNode()) parent->RemoveChild(this);
+}
+
+void THTMLDOMNode::TeardownAfterChildren() noexcept {
+  // AllNodes is a view and frees nothing; ChildNodes is empty by now.
+  AllNodes.reset();
+  ChildNodes.reset();
+}
+
+void THTMLDOMNode::SetTagStr(std::string value) { tagStr_ = std::move(value); }
+
+std::string THTMLDOMNode::GetDisplayName() { return rtl::Format("Node_%d", GetIndex()); }
+
+void THTMLDOMNode::SetDisplayName(const std::string&) { RaiseNotImplemented("setDisplayName"); }
+
+void THTMLDOMNode::SetIndex(int32_t) { RaiseNotImplemented("setIndex"); }
+
+void THTMLDOMNode::SetCollection(THTMLNodeCollection* collection) {
+  // A collection owned by the node or one of its descendants would make the node its own
+  // ancestor; such a collection is refused.
+  if (collection)
+    for (THTMLDOMNode* p = collection->GetOwnerNode(); p; p = p->GetParentNode())
+      if (p == this) return;
+  collection_ = collection;
+  if (collection) collection->Add(this);
+}
+
+THTMLDocument* THTMLDOMNode::GetOwnerDocument() {
+  if (GetNodeKind() == nkDocument) return static_cast<THTMLDocument*>(this);
+  return ownerDocument_;
+}
+
+void THTMLDOMNode::SetOwnerDocument(THTMLDocument* document) { ownerDocument_ = document; }
+
+void THTMLDOMNode::AddToAllNodes(THTMLDOMNode* node) {
+  // Every view of an ancestor is computed from the tree, so one version step tells them all.
+  detail::BumpTreeVersion();
+  if (!node) return;
+  THTMLNodeKind kind = node->GetNodeKind();
+  if (kind == nkHeader || kind == nkBody) {
+    for (THTMLDOMNode* p = this; p; p = p->GetParentNode())
+      if (p->GetNodeKind() == nkDocument) static_cast<THTMLDocument*>(p)->NoteDescendantJoined(node);
+  }
+}
+
+void THTMLDOMNode::RemoveFromAllNodes(THTMLDOMNode*) { detail::BumpTreeVersion(); }
+
+void THTMLDOMNode::AppendChild(THTMLDOMNode* node) {
+  if (!ChildNodes) return;
+  ChildNodes->Add(node);
+  AddToAllNodes(node);
+}
+
+void THTMLDOMNode::RemoveChild(THTMLDOMNode* node) {
+  if (!ChildNodes) return;
+  ChildNodes->Remove(node);
+  // A node taken out of its parent no longer has one, so it never reaches back into a parent
+  // that may be destroyed before it.
+  if (node && node->collection_ == ChildNodes.get()) node->collection_ = nullptr;
+  RemoveFromAllNodes(node);
+}
+
+int32_t THTMLDOMNode::GetIndex() const { return collection_ ? collection_->IndexOf(this) : -1; }
+
+THTMLDOMNode* THTMLDOMNode::GetParentNode() const { return collection_ ? collection_->GetOwnerNode() : nullptr; }
+
+int32_t THTMLDOMNode::GetChildCount() const { return ChildNodes.IsMade() ? ChildNodes->GetCount() : 0; }
+
+int32_t THTMLDOMNode::GetDepth() const {
+  int32_t depth = 0;
+  for (const THTMLDOMNode* p = GetParentNode(); p; p = p->GetParentNode()) ++depth;
+  return depth;
+}
+
+namespace {
+
+// Room for further memberships in a block that holds size of them: a block never shrinks, so
+// the room it had for a larger size is always at least this.
+size_t MembershipRoom(size_t size) { return size <= 1 ? 1 : std::bit_ceil(size); }
+
+}  // namespace
+
+bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
+  if (membership_.collection == collection && collection) return true;
+  if (secondMembership_.collection == collection && collection) return true;
+  if (moreMemberships_) {
+    const size_t size = size_t(moreMemberships_[0].count);
+    for (size_t i = 1; i <= size; ++i)
+      if (moreMemberships_[i].collection == collection) return true;
+  }
+  return false;
+}
+
+void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
+  if (membership_.collection == collection) {
+    ++membership_.count;
+    return;
+  }
+  if (secondMembership_.collection == collection) {
+    ++secondMembership_.count;
+    return;
+  }
+  const size_t size = moreMemberships_ ? size_t(moreMemberships_[0].count) : 0;
+  for (size_t i = 1; i <= size; ++i)
+    if (moreMemberships_[i].collection == collection) {
+      ++moreMemberships_[i].count;
+      return;
+    }
+  if (!membership_.collection) {
+    membership_ = {collection, 1};
+    return;
+  }
+  if (!secondMembership_.collection) {
+    secondMembership_ = {collection, 1};
+    return;
+  }
+  if (!moreMemberships_ || size + 1 > MembershipRoom(size)) {
+    auto grown = std::make_unique<TMembership[]>(MembershipRoom(size + 1) + 1);
+    for (size_t i = 1; i <= size; ++i) grown[i] = moreMemberships_[i];
+    moreMemberships_ = std::move(grown);
+  }
+  moreMemberships_[size + 1] = {collection, 1};
+  moreMemberships_[0] = {nullptr, int32_t(size + 1)};
+}
+
+void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
+  if (membership_.collection == collection) {
+    if (--membership_.count == 0) membership_ = {nullptr, 0};
+    return;
+  }
+  if (secondMembership_.collection == collection) {
+    if (--secondMembership_.count == 0) secondMembership_ = {nullptr, 0};
+    return;
+  }
+  if (!moreMemberships_) return;
+  const size_t size = size_t(moreMemberships_[0].count);
+  for (size_t i = 1; i <= size; ++i)
+    if (moreMemberships_[i].collection == collection) {
+      if (--moreMemberships_[i].count == 0) {
+        for (size_t j = i; j < size; ++j) moreMemberships_[j] = moreMemberships_[j + 1];
+        moreMemberships_[0].count = int32_t(size - 1);
+      }
+      return;
+    }
+}
+
+void THTMLDOMNode::LeaveAllCollections() noexcept {
+  TMembership first = membership_;
+  TMembership second = secondMembership_;
+  membership_ = {nullptr, 0};
+  secondMembership_ = {nullptr, 0};
+  std::unique_ptr<TMembership[]> more = std::move(moreMemberships_);
+  if (first.collection) first.collection->RemoveAllOf(this, first.count);
+  if (second.collection) second.collection->RemoveAllOf(this, second.count);
+  if (more) {
+    const size_t size = size_t(more[0].count);
+    for (size_t i = 1; i <= size; ++i) more[i].collection->RemoveAllOf(this, more[i].count);
+  }
+}
+
+detail::TNodeLife* THTMLDOMNode::Life() {
+  if (!life_) life_ = new detail::TNodeLife{going_ ? nullptr : this, 1};
+  return life_;
+}
+
+NodeRef::NodeRef(THTMLDOMNode* node) {
+  if (!node) return;
+  life_ = node->Life();
+  ++life_->refs;
+}
+
+void Destroy(THTMLDOMNode* node) noexcept {
+  if (!node || node->going_) return;
+  // The children of every node on this stack are destroyed by the loop rather than by
+  // recursion, so the depth of the tree does not reach the machine stack. A Teardown that
+  // destroys other nodes nests a call that works above this call's base on the same stack, so
+  // a nested destruction costs no stack of its own.
+  std::vector<THTMLDOMNode*>& stack = gDestroyStack;
+  const size_t base = stack.size();
+  auto begin = [&stack](THTMLDOMNode* n) {
+    n->going_ = true;
+    if (n->life_) n->life_->node = nullptr;
+    n->Teardown();
+    stack.push_back(n);
+  };
+  begin(node);
+  while (stack.size() > base) {
+    THTMLDOMNode* top = stack.back();
+    THTMLDOMNode* child = nullptr;
+    if (top->ChildNodes.IsMade() && top->ChildNodes->TakeFirst(child)) {
+      // A child already going is being destroyed further up the call stack.
+      if (child && !child->going_) begin(child);
+      continue;
+    }
+    stack.pop_back();
+    top->TeardownAfterChildren();
+    top->LeaveAllCollections();
+    detail::BumpTreeVersion();
+    delete top;
+  }
+}
+
+}  // namespace html

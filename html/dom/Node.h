@@ -1,0 +1,302 @@
+// THTMLDOMNode: the node core of the document object model, with the one way nodes are made
+// and the one way they are destroyed. Main thread only.
+//
+// Life cycle (every node class follows it):
+// - Make a node with Create<T>(ownerDocument, collection). `new T()` only initialises members;
+//   then the virtual Construct chain runs. Each class's Construct calls its base's Construct
+//   first and then does its own construction steps, so every step runs with the object's final
+//   class in place. When collection has an owner node the new node becomes that node's last
+//   child and is owned by it; otherwise the caller owns it: use CreateRoot, whose holder
+//   destroys the node through Destroy.
+// - Destroy a node with Destroy(node) (idempotent; a nil node is allowed). It marks the node as
+//   going and runs the virtual Teardown chain: each class does its own steps and calls its
+//   base's Teardown where the design says "inherited" (last, unless the class's steps follow
+//   the inherited destructor). The node's base Teardown detaches it from its parent. Then the
+//   children are destroyed, first to last, then TeardownAfterChildren runs (the steps a class
+//   takes after the inherited destructor; call the base's version last), the node leaves every
+//   collection it still stands in, and it is deleted. The children are destroyed by a loop, not
+//   by recursion, so a tree of any depth is freed in bounded stack. A Teardown that destroys
+//   other nodes itself (a registry it frees) nests one Destroy call per such step.
+// - A Construct that throws: Destroy runs on the partly made node and the exception passes on.
+//   Teardown and TeardownAfterChildren must never throw and must accept partial state (members
+//   still at their initial values).
+// - A node has one owner: its parent's ChildNodes, or for a root its holder. Every other
+//   collection is non-owning (THTMLNodeCollection). NodeRef is a weak reference for holders
+//   outside the tree.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "html/dom/NodeCollection.h"
+#include "platform/rtl/Object.h"
+
+namespace html {
+
+class THTMLDocument;
+
+// Base class of nodes: a plain object with run-time type information.
+class THTMLCustomCollectionItem : public rtl::TPersistent {
+public:
+  const char* ClassName() const override { return "THTMLCustomCollectionItem"; }
+};
+
+// What the core writers and the document's lookups need to know of a node's class; a class
+// answers for itself and its subclasses (THTMLPlainText answers nkPlainText, THTMLHeader
+// nkHeader, THTMLBody nkBody, THTMLBase nkBase).
+enum THTMLNodeKind : uint8_t {
+  nkNode = 0,
+  nkElement = 1,
+  nkPlainText = 2,
+  nkHeader = 3,
+  nkBody = 4,
+  nkBase = 5,
+  nkDocument = 6,
+};
+
+class THTMLDOMNode;
+
+namespace detail {
+// The record weak references share with their node: node is nil once the node is going. The
+// node holds one of refs; the record goes with the last holder.
+struct TNodeLife {
+  THTMLDOMNode* node;
+  uint32_t refs;
+};
+// Takes one reference off life (nil allowed) and frees it with the last.
+void ReleaseLife(TNodeLife* life) noexcept;
+// Descendants of owner that joined after floor, in join order.
+void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out);
+
+// An owned member object made on first use, so that an element that never reads it costs no
+// allocation. Between Open and reset it answers as a holder of a live object would (true,
+// never nil); before Open and after reset it holds nothing. The object is made with the owner
+// given at construction when Owner is a class, or with no arguments, through Maker.
+template <class T, class Owner>
+struct TMakeNew {
+  [[nodiscard]] static std::unique_ptr<T> Make(Owner* owner) { return std::make_unique<T>(owner); }
+};
+template <class T>
+struct TMakeNew<T, void> {
+  [[nodiscard]] static std::unique_ptr<T> Make() { return std::make_unique<T>(); }
+};
+
+template <class T, class Owner = void, class Maker = TMakeNew<T, Owner>>
+class TMadeOnUse {
+public:
+  TMadeOnUse() = default;
+  explicit TMadeOnUse(Owner* owner) : owner_(owner) {}
+  TMadeOnUse(const TMadeOnUse&) = delete;
+  TMadeOnUse& operator=(const TMadeOnUse&) = delete;
+  ~TMadeOnUse() { Free(); }
+  void Open() {
+    if (state_ == kClosed) state_ = kOpen;
+  }
+  // Frees the object; the holder holds nothing from now on. While the object is freed the
+  // holder answers as an open one that has made nothing yet.
+  void reset() {
+    Free();
+    state_ = kClosed;
+  }
+  [[nodiscard]] T* get() const {
+    if (state_ == kOpen) state_ = reinterpret_cast<uintptr_t>(Make().release());
+    return state_ > kOpen ? reinterpret_cast<T*>(state_) : nullptr;
+  }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return state_ != kClosed; }
+  // Whether the object has been made (reading it through get would make it).
+  [[nodiscard]] bool IsMade() const { return state_ > kOpen; }
+
+private:
+  // The state and the object share one word: objects never stand at address 0 or 1.
+  static constexpr uintptr_t kClosed = 0;
+  static constexpr uintptr_t kOpen = 1;
+  struct TNoOwner {};
+  using TOwnerField = std::conditional_t<std::is_void_v<Owner>, TNoOwner, Owner*>;
+  [[nodiscard]] std::unique_ptr<T> Make() const {
+    if constexpr (std::is_void_v<Owner>) return Maker::Make();
+    else return Maker::Make(owner_);
+  }
+  void Free() {
+    // An object made again while the old one is freed is freed too.
+    while (state_ > kOpen) {
+      T* object = reinterpret_cast<T*>(state_);
+      state_ = kOpen;
+      delete object;
+    }
+  }
+  mutable uintptr_t state_ = kClosed;
+  [[no_unique_address]] TOwnerField owner_{};
+};
+}  // namespace detail
+
+class THTMLDOMNode : public THTMLCustomCollectionItem {
+public:
+  THTMLDOMNode() = default;
+  const char* ClassName() const override { return "THTMLDOMNode"; }
+  [[nodiscard]] virtual THTMLNodeKind GetNodeKind() const { return nkNode; }
+
+  // The virtual constructor: stores the owner document, opens ChildNodes and AllNodes,
+  // stores the collection and, when it has an owner node, becomes that node's last child.
+  virtual void Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection);
+
+  [[nodiscard]] const std::string& GetTagStr() const { return tagStr_; }
+  virtual void SetTagStr(std::string value);
+  // "Node_" and the index in decimal (-1 outside any collection).
+  [[nodiscard]] virtual std::string GetDisplayName();
+  // Raises Exception "setDisplayName not yet implemented in THTMLDomNode class".
+  virtual void SetDisplayName(const std::string& value);
+  // Stores the collection and adds the node to it; the node's parent and ancestors are not
+  // told. The collection does not own the node through this call.
+  virtual void SetCollection(THTMLNodeCollection* collection);
+  // Raises Exception "setIndex not yet implemented in THTMLDomNode class".
+  virtual void SetIndex(int32_t value);
+  // The node itself for a document, else the owner document given to Construct.
+  [[nodiscard]] virtual THTMLDocument* GetOwnerDocument();
+  virtual void SetOwnerDocument(THTMLDocument* document);
+  // AllNodes is a view of the tree: these tell the views of the node and its ancestors that
+  // node joined or left.
+  virtual void AddToAllNodes(THTMLDOMNode* node);
+  virtual void RemoveFromAllNodes(THTMLDOMNode* node);
+  // Adds node to ChildNodes (it joins the tree under this node).
+  virtual void AppendChild(THTMLDOMNode* node);
+  // Takes node out of ChildNodes. A node taken out by hand is the caller's to destroy.
+  virtual void RemoveChild(THTMLDOMNode* node);
+
+  // Index in the collection; -1 without one or when the collection does not hold the node.
+  [[nodiscard]] int32_t GetIndex() const;
+  [[nodiscard]] THTMLNodeCollection* GetCollection() const { return collection_; }
+  // The owner node of the collection; nil for a root.
+  [[nodiscard]] THTMLDOMNode* GetParentNode() const;
+  [[nodiscard]] int32_t GetChildCount() const;
+  // Number of ancestors (0 for a root).
+  [[nodiscard]] int32_t GetDepth() const;
+  // True while Destroy runs on the node.
+  [[nodiscard]] bool IsGoing() const { return going_; }
+  // When the node joined the tree: every node made later has a larger serial.
+  [[nodiscard]] uint64_t JoinSerial() const { return joinSerial_; }
+
+private:
+  struct TAllNodesMaker {
+    [[nodiscard]] static std::unique_ptr<THTMLElementCollection> Make(THTMLDOMNode* owner);
+  };
+
+public:
+  // Made when first read: a view costs nothing until someone looks at it.
+  detail::TMadeOnUse<THTMLElementCollection, THTMLDOMNode, TAllNodesMaker> AllNodes{this};
+  // Made when first read: a node that never has a child (a text run, mostly) keeps no list.
+  detail::TMadeOnUse<THTMLElementCollection, THTMLDOMNode> ChildNodes{this};
+  std::string LeadingText;
+  std::string CloseLeadingText;
+  int32_t Line = 0;
+  int32_t Column = 0;
+
+protected:
+  // See the life cycle above. The node's own Teardown detaches it from its parent; its
+  // TeardownAfterChildren frees ChildNodes and AllNodes.
+  virtual void Teardown() noexcept;
+  virtual void TeardownAfterChildren() noexcept;
+  ~THTMLDOMNode() override;
+
+private:
+  friend class THTMLNodeCollection;
+  friend class NodeRef;
+  friend void Destroy(THTMLDOMNode* node) noexcept;
+  friend void detail::CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out);
+
+  struct TMembership {
+    THTMLNodeCollection* collection;
+    int32_t count;
+  };
+  [[nodiscard]] bool StandsIn(const THTMLNodeCollection* collection) const;
+  void NoteAdded(THTMLNodeCollection* collection);
+  void NoteRemoved(THTMLNodeCollection* collection);
+  void LeaveAllCollections() noexcept;
+  [[nodiscard]] detail::TNodeLife* Life();
+
+  std::string tagStr_;
+  THTMLNodeCollection* collection_ = nullptr;
+  THTMLDocument* ownerDocument_ = nullptr;
+  // The collections the node stands in: nearly every node stands in one or two (its parent's
+  // ChildNodes, and a registry such as the document's anchors or a row's cells), which are
+  // kept in place; any further ones are kept in moreMemberships_, one block whose entry 0
+  // holds the number of entries after it in its count.
+  TMembership membership_{nullptr, 0};
+  TMembership secondMembership_{nullptr, 0};
+  std::unique_ptr<TMembership[]> moreMemberships_;
+  // Made for the first weak reference.
+  detail::TNodeLife* life_ = nullptr;
+  uint64_t joinSerial_ = 0;
+  uint64_t walkMark_ = 0;
+  bool going_ = false;
+};
+
+// Destroys a node and its subtree (see the life cycle above). Never throws.
+void Destroy(THTMLDOMNode* node) noexcept;
+
+struct TNodeDeleter {
+  void operator()(THTMLDOMNode* node) const noexcept { Destroy(node); }
+};
+template <class T>
+using TNodePtr = std::unique_ptr<T, TNodeDeleter>;
+
+namespace detail {
+// Runs the Construct chain; on an exception destroys the partial node and rethrows.
+void ConstructNode(THTMLDOMNode* node, THTMLDocument* ownerDocument, THTMLNodeCollection* collection);
+// The serial the next node to join the tree will get (every earlier one is smaller).
+[[nodiscard]] uint64_t CurrentJoinSerial() noexcept;
+}  // namespace detail
+
+// Makes a node of class T (see the life cycle above). The result belongs to the owner node of
+// collection; when collection is nil or has no owner node, it belongs to the caller.
+template <class T>
+T* Create(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+  static_assert(std::is_base_of_v<THTMLDOMNode, T>, "nodes only");
+  T* node = new T();
+  detail::ConstructNode(node, ownerDocument, collection);
+  return node;
+}
+
+// Makes a root node owned by the returned holder.
+template <class T>
+[[nodiscard]] TNodePtr<T> CreateRoot(THTMLDocument* ownerDocument = nullptr) {
+  return TNodePtr<T>(Create<T>(ownerDocument, nullptr));
+}
+
+// A weak reference to a node: Get() gives nil once the node is destroyed.
+class NodeRef {
+public:
+  NodeRef() = default;
+  explicit NodeRef(THTMLDOMNode* node);
+  NodeRef(const NodeRef& other) noexcept : life_(other.life_) {
+    if (life_) ++life_->refs;
+  }
+  NodeRef(NodeRef&& other) noexcept : life_(other.life_) { other.life_ = nullptr; }
+  NodeRef& operator=(const NodeRef& other) noexcept {
+    if (other.life_) ++other.life_->refs;
+    detail::ReleaseLife(life_);
+    life_ = other.life_;
+    return *this;
+  }
+  NodeRef& operator=(NodeRef&& other) noexcept {
+    if (this != &other) {
+      detail::ReleaseLife(life_);
+      life_ = other.life_;
+      other.life_ = nullptr;
+    }
+    return *this;
+  }
+  ~NodeRef() { detail::ReleaseLife(life_); }
+  [[nodiscard]] THTMLDOMNode* Get() const { return life_ ? life_->node : nullptr; }
+  [[nodiscard]] explicit operator bool() const { return Get() != nullptr; }
+
+private:
+  detail::TNodeLife* life_ = nullptr;
+};
+
+}  // namespace html

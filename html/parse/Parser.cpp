@@ -1,0 +1,185 @@
+#include "html/parse/Parser.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "platform/rtl/Text.h"
+
+namespace html {
+
+namespace detail {
+bool IsHiddenTypeValue(std::string_view value);
+}  // namespace detail
+
+namespace {
+
+constexpr double kMsPerDay = 86400000.0;
+
+double TimeOfDay() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t t = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  return (double(local.tm_hour) * 3600000.0 + double(local.tm_min) * 60000.0 +
+          double(local.tm_sec) * 1000.0 + double(ms)) /
+         kMsPerDay;
+}
+
+int64_t MillisecondsOfDay(double timeOfDay) { return int64_t(timeOfDay * kMsPerDay + 0.5); }
+
+}  // namespace
+
+namespace detail {
+int64_t ElapsedMilliseconds(double start, double end) {
+  int64_t elapsed = MillisecondsOfDay(end) - MillisecondsOfDay(start);
+  // A phase that runs across midnight ends at a smaller time of day than it started.
+  if (elapsed < 0) elapsed += int64_t(kMsPerDay);
+  return elapsed;
+}
+}  // namespace detail
+
+namespace {
+
+// The value of the first "type=" attribute, found without regard to case.
+std::string_view TypeValue(std::string_view text,
+                           const std::vector<detail::TAttributeSpan>& attributes) {
+  for (const detail::TAttributeSpan& a : attributes) {
+    if (a.ValueLength != detail::TAttributeSpan::kBare &&
+        rtl::SameText(text.substr(a.NameStart, a.NameLength), "type"))
+      return text.substr(a.ValueStart, a.ValueLength);
+  }
+  return {};
+}
+
+}  // namespace
+
+THTMLParser::THTMLParser(std::string_view source, bool dumpSource, THTMLDocument* document,
+                         THTMLParserHost* host)
+    : Document(document), Host(host), DumpSource(dumpSource) {
+  LoadSource(source);
+  try {
+    RunPhase("inital SGML Parsing", &THTMLParser::Tokenize);
+    RunPhase("SGML Tag Prop Calc", &THTMLParser::CalcTagProperties);
+    RunPhase("SGML Tag Matching", &THTMLParser::MatchTags);
+    RunPhase("SGML Tree Building and Err Fixing", &THTMLParser::BuildTree);
+    RunPhase("HTML min Requirements Control", &THTMLParser::CheckMinRequirements);
+    RunPhase("Missing HTML tags Fixing", &THTMLParser::FixMissingTags);
+    // Nothing reads the bookkeeping any more; the elements are made without it.
+    ClosePhaseLinks();
+  } catch (...) {
+    DestroyTags();
+    throw;
+  }
+}
+
+THTMLParser::~THTMLParser() { DestroyTags(); }
+
+void THTMLParser::DestroyTags() noexcept {
+  Destroying = true;
+  for (auto& list : BeginTags) list.Clear();
+  for (auto& list : EndTags) list.Clear();
+  // Each tag sees Destroying and neither unlinks nor takes its subtree; the list is cleared
+  // once afterwards.
+  for (int32_t i = 0; i < Tags.Count(); ++i) delete Tags.GetItem(i);
+  Tags.Clear();
+  lines_.reset();
+  TagTexts.Clear();
+}
+
+void THTMLParser::OpenPhaseLinks() {
+  if (phaseLinks_.InUse()) return;
+  const int32_t count = Tags.Count();
+  phaseLinks_.Open(size_t(count) + size_t(count) / 16 + 64);
+  for (int32_t k = 0; k < count; ++k) Tags.GetItem(k)->PhaseLinks = phaseLinks_.New();
+}
+
+void THTMLParser::ClosePhaseLinks() noexcept {
+  if (!phaseLinks_.InUse()) return;
+  matchStack_.Clear();
+  buildStack_.Clear();
+  openBegins_.Clear();
+  matchParent_ = buildParent_ = buildTag_ = nullptr;
+  phaseLinks_.Close();
+}
+
+void THTMLParser::LoadSource(std::string_view source) {
+  size_t size = 0;
+  rtl::detail::ForEachLine(source, [&](std::string_view line) { size += line.size() + 2; });
+  // Tokens keep 32-bit offsets into this text.
+  if (size >= detail::TAttributeSpan::kBare)
+    throw rtl::Exception("The HTML source is too long to parse");
+  source_.reserve(size);
+  rtl::detail::ForEachLine(source, [&](std::string_view line) { source_.append(line).append("\r\n"); });
+}
+
+const rtl::TStringList& THTMLParser::Lines() const {
+  if (!lines_) {
+    std::string text = source_;
+    for (const auto& [at, quote] : blankedQuotes_) text[at] = quote;
+    auto lines = std::make_unique<rtl::TStringList>();
+    lines->SetText(text);
+    lines_ = std::move(lines);
+  }
+  return *lines_;
+}
+
+void THTMLParser::RunPhase(std::string_view name, TPhase phase) {
+  StartTimer();
+  (this->*phase)();
+  ReportTime(name);
+}
+
+void THTMLParser::StartTimer() { PhaseStart = TimeOfDay(); }
+
+void THTMLParser::ReportTime(std::string_view phaseName) {
+  PhaseEnd = TimeOfDay();
+  if (!Host) return;
+  std::string message(phaseName);
+  message.append(" : ")
+      .append(rtl::IntToStr(detail::ElapsedMilliseconds(PhaseStart, PhaseEnd)))
+      .append(" msec(s)");
+  bool cancel = false;
+  Host->ReportParseProblem(nullptr, message, 0, 0, 0, cancel);
+}
+
+void THTMLParser::CreateParsedTag(std::string_view text, size_t nameStart, size_t tagStart,
+                                  std::vector<detail::TAttributeSpan>& attributes,
+                                  size_t nameLength, size_t tokenLength, [[maybe_unused]] size_t segmentStart,
+                                  size_t leadLength, uint8_t kind, int32_t line, int32_t column,
+                                  bool raw) {
+  auto* tag = new (tagPool_) THTMLParsedTag(this);
+  tag->pooled_ = true;
+  tag->Kind = kind;
+  if (kind == 2) {
+    tag->SetEndTag(tag);
+  } else if (kind == 1) {
+    tag->SetBeginTag(tag);
+  } else {
+    tag->SetBeginTag(tag);
+    tag->SetEndTag(tag);
+  }
+  const std::string_view name = text.substr(nameStart, nameLength);
+  THTMLTagType type;
+  if (nameLength > 0) {
+    type = TagIndexOf(name);
+  } else {
+    type = raw ? THTMLTagType(ttComment) : THTMLTagType(ttText);
+  }
+  if (type == ttInput && detail::IsHiddenTypeValue(TypeValue(text, attributes))) type = ttHiddenInput;
+  tag->Line = line;
+  tag->Column = column;
+  tag->TagType = type;
+  const uint32_t firstSpan = uint32_t(attributeSpans_.size());
+  attributeSpans_.insert(attributeSpans_.end(), attributes.begin(), attributes.end());
+  // The leading text ends where the token begins.
+  tag->SetTokenViews(text.substr(tagStart, tokenLength), uint32_t(nameStart - tagStart),
+                     uint32_t(nameLength), uint32_t(leadLength), firstSpan,
+                     uint32_t(attributes.size()));
+  tag->UpdateKindFlags();
+  attributes.clear();
+  TagTexts.AddToken(tag->GetTagText());
+}
+
+}  // namespace html

@@ -1,0 +1,202 @@
+// THTMLParser: one parse of one HTML source text into a tree of parsed tags.
+//
+// The constructor keeps the source as its lines (split at CR LF, lone CR and lone LF; a NUL
+// ends the source) joined by CR LF, and runs the parse phases in order, each timed and
+// reported to the host; the first phase is the tokenizer, which cuts that text into tokens (tags,
+// text runs, comments, raw script or style content) and appends one parsed tag per token to
+// Tags, in document order. An exception from a phase leaves the constructor after every
+// parsed tag made so far has been freed.
+//
+// The parser owns every tag in Tags and frees them all in its destructor. Document and Host
+// are links that may be null: without a host, no reports are made and the phases do the same
+// work. A parser is used by one thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html/parse/ParsedTag.h"
+#include "html/parse/ParserHost.h"
+#include "html/parse/PhaseLists.h"
+#include "html/parse/TagTextList.h"
+#include "html/parse/Tags.h"
+#include "platform/rtl/Object.h"
+#include "platform/rtl/StringList.h"
+
+namespace html {
+
+class THTMLDocument;
+
+namespace detail {
+// Milliseconds from start to end, both times of day as fractions of a day; a span that crosses
+// midnight counts the day it crossed, so the figure is never negative.
+[[nodiscard]] int64_t ElapsedMilliseconds(double start, double end);
+}  // namespace detail
+
+class THTMLParser : public rtl::TPersistent {
+public:
+  THTMLParser(std::string_view source, bool dumpSource, THTMLDocument* document,
+              THTMLParserHost* host = nullptr);
+  ~THTMLParser() override;
+  const char* ClassName() const override { return "THTMLParser"; }
+
+  // The tokenizer phase: reads the joined lines and appends one parsed tag per token.
+  void Tokenize();
+  // Makes the parsed tag of one token of text (offsets into text); called by the tokenizer.
+  // The attribute lines are moved into the tag and the list is left empty.
+  // The attribute spans are taken over and the list is left empty.
+  void CreateParsedTag(std::string_view text, size_t nameStart, size_t tagStart,
+                       std::vector<detail::TAttributeSpan>& attributes, size_t nameLength,
+                       size_t tokenLength, size_t segmentStart, size_t leadLength, uint8_t kind,
+                       int32_t line, int32_t column, bool raw);
+
+  // The source text split into lines, made on first read.
+  [[nodiscard]] const rtl::TStringList& Lines() const;
+  // The tokenizer's working text (the joined lines, each ending in CR LF, with the quotes it
+  // turned into blanks), which the tokens' texts, names, leading texts and attributes view.
+  [[nodiscard]] std::string_view SourceText() const { return source_; }
+  [[nodiscard]] const std::vector<detail::TAttributeSpan>& AttributeSpans() const {
+    return attributeSpans_;
+  }
+
+  // Stores the time of day in PhaseStart.
+  void StartTimer();
+  // Stores the time of day in PhaseEnd and reports the phase's elapsed milliseconds.
+  void ReportTime(std::string_view phaseName);
+  // The element-creation phase, run by the document after the constructor: every top-level
+  // tag that is no line break becomes, with its subtree, a child of document. Reports
+  // progress every 500 tags and its time; a class-library exception from one top-level tag is
+  // reported and swallowed unless the handler cancels. A nil document raises Exception.
+  void CreateElements(THTMLDocument* document);
+
+  THTMLDocument* Document;
+  THTMLParserHost* Host;
+  THTMLParsedTag* Root = nullptr;
+  THTMLParsedTagCollection Tags{true};
+  THTMLOnParseErrorEvent OnParsingError;
+  // The raw text of every tag made from a token, in creation order, and the texts the
+  // phases add; nothing reads it.
+  detail::TTagTextList TagTexts{this};
+  bool DumpSource;
+  std::array<THTMLParsedTagCollection, HTMLTagCount> BeginTags;
+  std::array<THTMLParsedTagCollection, HTMLTagCount> EndTags;
+  // Times of day as fractions of a day.
+  double PhaseStart = 0;
+  double PhaseEnd = 0;
+  bool Destroying = false;
+
+private:
+  using TPhase = void (THTMLParser::*)();
+  void RunPhase(std::string_view name, TPhase phase);
+  void DestroyTags() noexcept;
+  // Makes the phases' table of tag bookkeeping unless it is in use.
+  void OpenPhaseLinks();
+  // Empties the stacks and begin lists and frees the table.
+  void ClosePhaseLinks() noexcept;
+  // Source := the joined lines of source; the first step of every constructor.
+  void LoadSource(std::string_view source);
+
+  // Parse phases after the tokenizer.
+public:
+  // A parser that has run the tokenizer phase alone (timed and reported as in a parse): the
+  // tokens exactly as they were cut from the source, before any later phase changed them.
+  [[nodiscard]] static std::unique_ptr<THTMLParser> CreateTokenized(
+      std::string_view source, bool dumpSource = false, THTMLParserHost* host = nullptr);
+  // Fills BeginTags (document order) and EndTags (last first) per type; nothing keeps them.
+  void CalcTagProperties();
+  // Outer html bounds, repeated structure tags, pairing of end tags with begin tags,
+  // provisional parents and rows in front of cells that stand directly in a table. An end tag
+  // without a begin tag is reported and destroyed; a handler's cancel raises EAbort.
+  void MatchTags();
+  // Final parents, with the repairs of missing end and begin tags and of invalid parents.
+  // Exceptions (rtl::Exception) raised while a tag is handled are reported with 4096 and
+  // pass on only when the handler cancels.
+  void BuildTree();
+  void CheckMinRequirements();
+  // Gives the head (or the root tag) a base tag when it has none.
+  void EnsureBaseTag();
+  void FixMissingTags();
+  // Called for every tag that is destroyed while the parser is not: the phases drop every
+  // reference they hold to it.
+  void TagDestroyed(THTMLParsedTag* tag) noexcept;
+
+private:
+  struct TTokenizeOnly {};
+  THTMLParser(std::string_view source, bool dumpSource, THTMLParserHost* host, TTokenizeOnly);
+  // The matching phase's stack steps.
+  void MatchPush(THTMLParsedTag* tag);
+  void MatchPop(THTMLParsedTag* tag);
+  void ForgetWaitingDescendants(THTMLParsedTag* begin);
+  // The prescans of the matching phase before its main pass, given the first html begin tag
+  // and the last html end tag.
+  [[nodiscard]] bool ScriptOutsideBounds(int32_t first, int32_t last) const;
+  void ApplyBounds(int32_t first, int32_t& last);
+  void MatchPrescansInOrder(int32_t first, int32_t last);
+  void MatchPrescansFused(int32_t first, int32_t last);
+  [[nodiscard]] bool IsHandledDescendant(THTMLParsedTag* tag, THTMLParsedTag* ancestor);
+  // One turn of the tree-building walk from its parent assignment on; false: restart.
+  [[nodiscard]] bool BuildTurn();
+  void PushBuildTag(THTMLParsedTag* tag);
+  void PopBuildTag(THTMLParsedTag* tag);
+  void PlaceOptionalTag(THTMLParsedTag* tag);
+  void PlaceRequiredTag();
+  void RestartBuild();
+  [[nodiscard]] bool RepairLimitReached() const;
+  [[nodiscard]] bool FixInvalidParent();
+  [[nodiscard]] bool FixCellOrRow(THTMLParsedTag* tag, THTMLParsedTag* parent);
+  void InsertValidParent(THTMLParsedTag* tag);
+  [[nodiscard]] bool FixMissingEndTag();
+  [[nodiscard]] bool FixMissingBeginTag();
+  void ReportParseProblem(int32_t index, const std::string& message, THTMLParsedTag* parent,
+                          int32_t errCode);
+  [[nodiscard]] int32_t FindClosePosition(THTMLParsedTag* parent, THTMLParsedTag* block);
+  [[nodiscard]] int ChainTest(THTMLTagType parentType, THTMLTagType childType);
+  [[nodiscard]] int32_t LastEndTagOfType(THTMLTagType type);
+  [[nodiscard]] int32_t FirstBeginTagOfType(THTMLTagType type) const;
+  // Moves the tags from tag through its end tag, one by one, to index.
+  void MoveBlock(THTMLParsedTag* tag, int32_t index);
+  // Inserts into TagTexts at index, clamped to the list (it drifts apart from Tags).
+  void InsertTagText(int32_t index, std::string text);
+
+  // The memory of the tokenizer's tags; outlives them, since the destructor frees every tag
+  // before the members go.
+  friend class THTMLParsedTag;
+  detail::TParsedTagPool tagPool_{sizeof(THTMLParsedTag)};
+  std::string source_;
+  std::vector<detail::TAttributeSpan> attributeSpans_;
+  // Where the tokenizer turned a quote into a blank, and the quote.
+  std::vector<std::pair<size_t, char>> blankedQuotes_;
+  mutable std::unique_ptr<rtl::TStringList> lines_;
+
+  // The phases' bookkeeping of every tag, made by the first phase that needs it and freed
+  // when the constructor's phases are over.
+  detail::TPhaseTable phaseLinks_;
+  detail::TTagStack matchStack_{phaseLinks_, &detail::TPhaseLinks::MatchStackCount};
+  THTMLParsedTag* matchParent_ = nullptr;
+  detail::TBeginLists openBegins_{phaseLinks_};
+  // Running number of the tags the matching pass handles; Seq of this run start above it.
+  uint64_t matchSeq_ = 0;
+  uint64_t matchRunStart_ = 0;
+  uint64_t descendantTest_ = 0;
+  std::vector<THTMLParsedTag*> ancestorPath_;
+  std::vector<THTMLParsedTag*> structureEnds_;
+
+  detail::TTagStack buildStack_{phaseLinks_, &detail::TPhaseLinks::BuildStackCount};
+  THTMLParsedTag* buildParent_ = nullptr;
+  THTMLParsedTag* buildTag_ = nullptr;
+  int32_t buildIndex_ = 0;
+  int32_t problemCount_ = 0;
+  int64_t turnCount_ = 0;
+  int64_t progressDivisor_ = 0;
+  int64_t cellRowRepairs_ = 0;
+  int64_t cellRowLimit_ = 0;
+  THTMLParentChain chainBuffer_{};
+  int chainLength_ = 0;
+};
+
+}  // namespace html

@@ -1,0 +1,153 @@
+// The open-tag stacks and the per-type begin lists of the matching and tree-building phases,
+// and the table of per-tag bookkeeping they keep their membership in.
+//
+// TPhaseTable holds one TPhaseLinks per tag of a parser, pointed at by the tag's PhaseLinks.
+// It is made when a phase first needs it, with the entries in the order of Tags so that the
+// walks over Tags read it in order, and freed when the phases are over; a tag made while it
+// is in use gets a zeroed entry of its own. The stacks and lists are non-owning and keep their membership in it. TTagStack is the
+// class library's list used as a stack: Remove takes out the first occurrence, as the list's
+// own Remove does, and a tag may stand in it more than once (an entry can be overwritten).
+// TBeginLists holds, per tag number, the begin tags that still wait for their end tag, in the
+// order they were added, plus one list across all types of the required tags among them.
+// Used by one parser on one thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "html/parse/ParsedTag.h"
+#include "html/parse/PhaseLinks.h"
+#include "html/parse/Tags.h"
+
+namespace html::detail {
+
+// How many tags ahead the walks over Tags fetch a tag into the cache.
+inline constexpr int32_t kPrefetchAhead = 16;
+
+// Fetches the first 128 bytes of a tag (type, flags, links, position and children), which
+// the matching and tree-building walks read and write; a pooled tag need not start on a
+// cache line.
+inline void PrefetchTagHead(const THTMLParsedTag* tag) {
+  const char* at = reinterpret_cast<const char*>(tag);
+  __builtin_prefetch(at, 1);
+  __builtin_prefetch(at + 64, 1);
+  __builtin_prefetch(at + 127, 1);
+}
+
+// Fetches the first 24 bytes of a tag: its type, flags and parent, all that the scans for
+// types read.
+inline void PrefetchTagType(const THTMLParsedTag* tag) {
+  const char* at = reinterpret_cast<const char*>(tag);
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + 23);
+}
+
+class TPhaseTable {
+public:
+  TPhaseTable() = default;
+  TPhaseTable(const TPhaseTable&) = delete;
+  TPhaseTable& operator=(const TPhaseTable&) = delete;
+
+  [[nodiscard]] TPhaseLinks& operator[](const THTMLParsedTag* tag) { return *tag->PhaseLinks; }
+  [[nodiscard]] bool InUse() const { return inUse_; }
+  // Starts the table with room for `count` entries in one block.
+  void Open(size_t count) {
+    Grow(count);
+    inUse_ = true;
+  }
+  // A zeroed entry, which stays where it is until the table is closed.
+  [[nodiscard]] TPhaseLinks* New() {
+    if (next_ == end_) Grow(kBlock);
+    return next_++;
+  }
+  // Frees every entry; the tags' pointers are not read again until the next Open.
+  void Close() {
+    blocks_.clear();
+    next_ = end_ = nullptr;
+    inUse_ = false;
+  }
+
+private:
+  static constexpr size_t kBlock = 1024;
+  void Grow(size_t count) {
+    blocks_.push_back(std::make_unique<TPhaseLinks[]>(count));
+    next_ = blocks_.back().get();
+    end_ = next_ + count;
+  }
+
+  std::vector<std::unique_ptr<TPhaseLinks[]>> blocks_;
+  TPhaseLinks* next_ = nullptr;
+  TPhaseLinks* end_ = nullptr;
+  bool inUse_ = false;
+};
+
+class TTagStack {
+public:
+  using TCounter = uint32_t TPhaseLinks::*;
+  TTagStack(TPhaseTable& links, TCounter counter) : links_(links), counter_(counter) {}
+  TTagStack(const TTagStack&) = delete;
+  TTagStack& operator=(const TTagStack&) = delete;
+
+  [[nodiscard]] int32_t Count() const { return int32_t(items_.size()); }
+  [[nodiscard]] bool Holds(const THTMLParsedTag* tag) const {
+    return tag && links_[tag].*counter_ > 0;
+  }
+  [[nodiscard]] THTMLParsedTag* Top() const { return items_.empty() ? nullptr : items_.back(); }
+  // The entry `depth` places below the top (0 is the top).
+  [[nodiscard]] THTMLParsedTag* Below(int32_t depth) const {
+    return depth < Count() ? items_[items_.size() - 1 - size_t(depth)] : nullptr;
+  }
+  void Push(THTMLParsedTag* tag) {
+    items_.push_back(tag);
+    ++(links_[tag].*counter_);
+  }
+  // Takes out the first occurrence of tag; nothing when the stack does not hold it.
+  void Remove(THTMLParsedTag* tag);
+  // Takes out every occurrence of tag.
+  void RemoveAll(THTMLParsedTag* tag);
+  // Overwrites the top entry (pushes when the stack is empty).
+  void ReplaceTop(THTMLParsedTag* tag);
+  void Clear();
+
+private:
+  std::vector<THTMLParsedTag*> items_;
+  TPhaseTable& links_;
+  TCounter counter_;
+};
+
+class TBeginLists {
+public:
+  explicit TBeginLists(TPhaseTable& links) : links_(links) {}
+  TBeginLists(const TBeginLists&) = delete;
+  TBeginLists& operator=(const TBeginLists&) = delete;
+
+  [[nodiscard]] bool Empty(THTMLTagType type) const { return lists_[type].first == nullptr; }
+  [[nodiscard]] THTMLParsedTag* Last(THTMLTagType type) const { return lists_[type].last; }
+  // Appends tag to the list of type; a tag whose EndTagRequired is set also joins the waiting
+  // list when `trackWaiting` is given.
+  void Add(THTMLTagType type, THTMLParsedTag* tag, bool trackWaiting);
+  // Takes tag out of the list of type; nothing when it is not in that list.
+  void Remove(THTMLTagType type, THTMLParsedTag* tag) {
+    if (tag && links_[tag].BeginList == type) Unlink(tag);
+  }
+  // Takes tag out of whatever list it is in.
+  void Forget(THTMLParsedTag* tag);
+  [[nodiscard]] THTMLParsedTag* LastWaiting() const { return waitingLast_; }
+  void Clear();
+
+private:
+  struct TList {
+    THTMLParsedTag* first = nullptr;
+    THTMLParsedTag* last = nullptr;
+  };
+  void Unlink(THTMLParsedTag* tag);
+
+  TPhaseTable& links_;
+  TList lists_[HTMLTagCount];
+  THTMLParsedTag* waitingFirst_ = nullptr;
+  THTMLParsedTag* waitingLast_ = nullptr;
+};
+
+}  // namespace html::detail

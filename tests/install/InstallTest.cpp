@@ -154,7 +154,8 @@ HttpServer* InstalledCopyTest::https_ = nullptr;
 
 TEST_F(InstalledCopyTest, InstallsHeadersLibrariesPackageAndPkgConfigFile) {
   const std::string prefix = Installed().prefix;
-  for (const char* file : {"include/tessel/html/HTMLDecoder.h", "include/tessel/inet/LumoInternetAccess.h",
+  for (const char* file : {"include/tessel/html/HTMLDecoder.h", "include/tessel/html/dom/Document.h",
+                           "include/tessel/inet/LumoInternetAccess.h",
                            "include/tessel/platform/rtl/Streams.h", "include/tessel/platform/wininet/WinInet.h",
                            "include/tessel/Version.h", TESSEL_INSTALL_LIBDIR "/cmake/Tessel/TesselConfig.cmake",
                            TESSEL_INSTALL_LIBDIR "/cmake/Tessel/TesselConfigVersion.cmake",
@@ -204,7 +205,9 @@ TEST_F(InstalledCopyTest, FetchTitleGivesStatusAndTitleOverHttpAndHttps) {
     const RunResult r = RunExample(row.args);
     EXPECT_EQ(r.status, row.status) << r.log;
     EXPECT_EQ(r.out, row.out) << r.log;
-    if (row.status != 0) EXPECT_NE(r.err.find("Code: 12045."), std::string::npos) << r.log;  // invalid CA
+    if (row.status != 0) {
+      EXPECT_NE(r.err.find("Code: 12045."), std::string::npos) << r.log;  // the CA is unknown
+    }
   }
 }
 

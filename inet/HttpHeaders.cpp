@@ -8,14 +8,24 @@
 namespace inet {
 namespace {
 
-enum THttpHeadersRes : uint8_t { SInvalidHeaderFlag, SNotConnected, kHttpHeadersResCount };
+enum THttpHeadersRes : uint8_t { SInvalidHeaderFlag, SNotConnected, SLineBreakInHeader, kHttpHeadersResCount };
 inline constexpr rtl::TResourceTable<THttpHeadersRes, kHttpHeadersResCount> kHttpHeadersRes{{
     "Supplied API FLAG %d does not coresspond a [RFC 2616] Header Command.",
     "[not connected]",
+    "The value of header \"%s\" holds a line break (CR or LF) and is refused",
 }};
 [[nodiscard]] std::string_view LoadResString(THttpHeadersRes id) { return kHttpHeadersRes[id]; }
 
 constexpr std::string_view kCRLF = "\r\n";
+
+// WinInet takes several header lines in one call, so a line break inside a value would add a
+// header line of the value's choosing: such a value never reaches it, nor is it stored.
+void CheckHeaderValue(int32_t code, std::string_view value) {
+  if (value.find_first_of(kCRLF) == std::string_view::npos) return;
+  const THTTPHeaderName* header = FindHTTPHeaderName(code);
+  const std::string name = header != nullptr ? std::string(header->Name) : std::to_string(code);
+  throw rtl::Exception(rtl::Format(LoadResString(SLineBreakInHeader), name));
+}
 
 }  // namespace
 
@@ -28,6 +38,7 @@ const THTTPHeaderName* FindHTTPHeaderName(int32_t Code) noexcept {
 bool TInternetHTTPRequest::AddHeaderByCode(int32_t Code, const std::string& Value) {
   const THTTPHeaderName* header = FindHTTPHeaderName(Code);
   if (header == nullptr) throw rtl::Exception(rtl::Format(LoadResString(SInvalidHeaderFlag), Code));
+  CheckHeaderValue(Code, Value);
   std::string line;
   line.reserve(header->Name.size() + 2 + Value.size());
   line.append(header->Name).append(": ").append(Value);
@@ -36,11 +47,18 @@ bool TInternetHTTPRequest::AddHeaderByCode(int32_t Code, const std::string& Valu
 }
 
 void TInternetHTTPRequest::StoreRequestHeader(int32_t Code, std::string& Stored, const std::string& Value) {
+  CheckHeaderValue(Code, Value);
   if (!GetActive()) {
     Stored = Value;
     return;
   }
   (void)AddHeaderByCode(Code, std::string());
+  // An empty value removes the header, and the stored value with it, so that the next Open
+  // does not put it back.
+  if (Value.empty()) {
+    Stored.clear();
+    return;
+  }
   if (AddHeaderByCode(Code, Value)) {
     Stored = Value;
     return;

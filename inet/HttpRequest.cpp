@@ -145,11 +145,17 @@ void TInternetHTTPRequest::Open() {
   if (FExecuting) throw rtl::Exception(std::string(LoadResString(SRequestBusy)));
   if (FConnection == nullptr) throw rtl::Exception(std::string(LoadResString(SConnectionNotSet)));
   if (!FConnection->GetConnected()) FConnection->Connect();
+  // A redirect may have moved the connection to another server, port or credentials while
+  // its handle stayed with the first ones: the request goes where its URL points.
+  else if (FConnection->NeedsReconnect()) FConnection->Reconnect();
   const std::string version = rtl::Format("HTTP/%u.%u", FVersionMajor, FVersionMinor);
   const std::string verb(kInternetHttpVerbs[FMethod <= hmCONNECT ? FMethod : hmGET]);
   const std::string objectName = FObjectName + FExtraInfo;
+  // An https URL goes over TLS whatever opSecure says; the option bit itself stays as set.
+  uint32_t flags = GetOpenFlags();
+  if (GetScheme() == isHTTPS) flags |= wininet::INTERNET_FLAG_SECURE;
   const HINTERNET handle = INETApi().HttpOpenRequest(GetConnectionHandle(), verb, objectName, version, FReferrer,
-                                                     FAcceptTypes.get(), GetOpenFlags(), WindowHandle());
+                                                     FAcceptTypes.get(), flags, WindowHandle());
   if (handle == nullptr) RaiseWinInetError();
   const HINTERNET previous = GetHandle();
   SetHandle(handle);
@@ -174,10 +180,14 @@ void TInternetHTTPRequest::Execute(rtl::TStream* Stream) {
   // pull the handle and the stream from under the running one.
   if (FExecuting) throw rtl::Exception(std::string(LoadResString(SRequestBusy)));
   FExecuting = true;
+  // The stream is the caller's: the request lets go of it when Execute ends, however it ends.
   struct TExecutingGuard {
-    bool& Flag;
-    ~TExecutingGuard() { Flag = false; }
-  } guard{FExecuting};
+    TInternetHTTPRequest& Request;
+    ~TExecutingGuard() {
+      Request.FExecuting = false;
+      Request.FTargetStream = nullptr;
+    }
+  } guard{*this};
 
   Stream->SetSize(0);
   Stream->SetPosition(0);
@@ -205,7 +215,9 @@ void TInternetHTTPRequest::Execute(rtl::TStream* Stream) {
   DWORD bodyLength = 0;
   if (FPostData != nullptr) {
     (void)AddHeaderByCode(wininet::HTTP_QUERY_CONTENT_TYPE, std::string());
-    if (!AddHeaderByCode(wininet::HTTP_QUERY_CONTENT_TYPE, PostEnctype)) RaiseWinInetError();
+    // Without a PostEnctype the body goes without a Content-Type.
+    if (!PostEnctype.empty() && !AddHeaderByCode(wininet::HTTP_QUERY_CONTENT_TYPE, PostEnctype))
+      RaiseWinInetError();
     body = FPostData.get();
     bodyLength = FPostDataSize;
   }

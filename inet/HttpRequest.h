@@ -6,20 +6,28 @@
 // WinInet's redirect reports through OnRedirect, whose handler may cancel, and raises OnLoaded
 // with the filled stream.
 //
-// Open needs a connection and connects it on demand; a failing HttpOpenRequest raises and
+// Open needs a connection and connects it on demand, or reconnects it when a redirect has moved
+// it to another server, port or credentials than its handle serves; an https URL is opened
+// with INTERNET_FLAG_SECURE whether or not opSecure is set. A failing HttpOpenRequest raises and
 // leaves the request as it was. Opening a request that is already open replaces its handle:
 // the earlier handle is closed once the new one is in. Execute needs an open request. While an
 // Execute runs, a second Open or Execute of the same request (from a handler that processes
 // messages) is refused with an exception; Close stays allowed. A
 // cancelled redirect closes the request; the send then fails and Execute raises. An exception
-// leaving Execute leaves PostData set and OnLoaded unraised. Destroying an open request closes
-// its handle.
+// leaving Execute leaves PostData set and OnLoaded unraised. TargetStream is the caller's
+// stream only while Execute runs; it reads nullptr afterwards, however Execute ended. A body
+// posted with an empty PostEnctype goes without a Content-Type. Destroying an open request
+// closes its handle.
 //
 // Headers are named by WinInet query codes (HttpHeaders.h):
 // - AddHeaderByCode adds (or, for an empty value, removes) one header on the open request and
 //   returns WinInet's answer; a code outside HTTPHeaderNames raises before WinInet is called.
 // - StoreRequestHeader remembers a value in one of the request's stored values and, on an open
-//   request, replaces the header; a header WinInet refuses as missing keeps the old value.
+//   request, replaces the header; a header WinInet refuses as missing keeps the old value. An
+//   empty value on an open request removes the header and empties the stored value.
+// - A value holding CR or LF would add a header line of its own: AddHeaderByCode and
+//   StoreRequestHeader (and so every request-header property) refuse it with an exception
+//   before anything changes.
 // - QueryRequestHeader / QueryResponseHeader give every occurrence of a header, each followed
 //   by CR LF ("" when absent); on a closed request the stored value, or "[not connected]".
 // - QueryResponseNumber gives a header as a number; 0 when absent or closed.

@@ -71,6 +71,12 @@ uint32_t TCustomInternetConnection::GetConnectFlags() const { return 0; }
 bool TCustomInternetConnection::GetConnected() const { return GetHandle() != nullptr; }
 
 void TCustomInternetConnection::SetConnected(bool Value) {
+  // Connecting needs the session, which a form description sets only after all properties
+  // are read: Loaded applies the value.
+  if (InState(rtl::csLoading)) {
+    FStreamedConnected = Value;
+    return;
+  }
   if (Value == GetConnected()) return;
   if (GetConnected()) Disconnect();
   else Connect();
@@ -127,7 +133,8 @@ void TCustomInternetConnection::SetUserName(const std::string& Value) {
 std::string TCustomInternetConnection::GetPassword() const { return FPassword; }
 
 void TCustomInternetConnection::SetPassword(const std::string& Value) {
-  if (rtl::SameText(Value, FPassword)) return;
+  // A password is a secret: one that differs in letter case is another password.
+  if (Value == FPassword) return;
   if (GetConnected() && !FRedirecting) RaiseConnectionActive("Password");
   FPassword = Value;
 }
@@ -193,7 +200,7 @@ int32_t TCustomInternetConnection::RemoveRequest(TCustomInternetRequest* Request
 }
 int32_t TCustomInternetConnection::GetRequestCount() const { return FRequests->Count(); }
 
-void TCustomInternetConnection::Connect() {
+void TCustomInternetConnection::OpenHandle() {
   if (FSession == nullptr) throw rtl::Exception(std::string(LoadResString(SNoInternetSession)));
   if (FServer.empty()) throw rtl::Exception(std::string(LoadResString(SServerNameRequired)));
   if (!FSession->GetActive()) FSession->Open();
@@ -201,38 +208,55 @@ void TCustomInternetConnection::Connect() {
                                              GetServiceCode(), GetConnectFlags(), WindowHandle());
   if (handle == nullptr) RaiseWinInetError();
   SetHandle(handle);
+  FHandleServer = FServer;
+  FHandlePort = FPort;
+  FHandleUserName = FUserName;
+  FHandlePassword = FPassword;
+}
+
+void TCustomInternetConnection::Connect() {
+  OpenHandle();
   CookiesLoad();
-  (void)TINETApi_Intf::InstallStatusCallback(handle);
+  (void)TINETApi_Intf::InstallStatusCallback(GetHandle());
+}
+
+bool TCustomInternetConnection::CloseConnectionHandle() {
+  const HINTERNET handle = GetHandle();
+  if (handle == nullptr) return true;
+  try {
+    for (int32_t i = 0; i < FRequests->Count(); ++i) {
+      TCustomInternetRequest* request = GetRequest(i);
+      if (request != nullptr && request->GetActive()) request->Close();
+    }
+    (void)TINETApi_Intf::RemoveStatusCallback(handle);
+  } catch (...) {
+    // The first failure is the one reported; the handle is closed all the same.
+    (void)INETApi().CloseHandle(handle);
+    SetHandle(nullptr);
+    throw;
+  }
+  const bool closed = INETApi().CloseHandle(handle);
+  const uint32_t error = closed ? 0 : rtl::GetLastError();
+  SetHandle(nullptr);
+  if (!closed) rtl::SetLastError(error);
+  return closed;
 }
 
 void TCustomInternetConnection::Disconnect() {
-  bool closeFailed = false;
+  bool closed = true;
   uint32_t closeError = 0;
-  const HINTERNET handle = GetHandle();
-  if (handle != nullptr) {
+  try {
+    closed = CloseConnectionHandle();
+  } catch (...) {
+    // The connection reads as closed before the cookie steps, which may raise themselves.
     try {
-      for (int32_t i = 0; i < FRequests->Count(); ++i) {
-        TCustomInternetRequest* request = GetRequest(i);
-        if (request != nullptr && request->GetActive()) request->Close();
-      }
-      (void)TINETApi_Intf::RemoveStatusCallback(handle);
+      CookiesSaveAndClear();
+      CookiesSetDomain(std::string());
     } catch (...) {
-      // The first failure is the one reported; the handle is closed all the same, and the
-      // connection reads as closed before the cookie steps, which may raise themselves.
-      (void)INETApi().CloseHandle(handle);
-      SetHandle(nullptr);
-      try {
-        CookiesSaveAndClear();
-        CookiesSetDomain(std::string());
-      } catch (...) {
-      }
-      throw;
     }
-    if (!INETApi().CloseHandle(handle)) {
-      closeFailed = true;
-      closeError = rtl::GetLastError();
-    }
+    throw;
   }
+  if (!closed) closeError = rtl::GetLastError();
   // The handle is gone: the connection reads as closed even when saving its cookies fails.
   SetHandle(nullptr);
   try {
@@ -242,10 +266,56 @@ void TCustomInternetConnection::Disconnect() {
     throw;
   }
   CookiesSetDomain(std::string());
-  if (closeFailed) {
+  if (!closed) {
     rtl::SetLastError(closeError);
     RaiseWinInetError();
   }
+}
+
+bool TCustomInternetConnection::NeedsReconnect() const {
+  return GetConnected() && (FServer != FHandleServer || FPort != FHandlePort || FUserName != FHandleUserName ||
+                            FPassword != FHandlePassword);
+}
+
+void TCustomInternetConnection::Reconnect() {
+  if (!GetConnected()) {
+    Connect();
+    return;
+  }
+  // Whatever fails below leaves the connection disconnected; its cookies are then saved and
+  // emptied as at every disconnect, and the first failure is the one reported.
+  auto dropCookies = [this] {
+    try {
+      CookiesSaveAndClear();
+      CookiesSetDomain(std::string());
+    } catch (...) {
+    }
+  };
+  bool closed = true;
+  try {
+    closed = CloseConnectionHandle();
+  } catch (...) {
+    dropCookies();
+    throw;
+  }
+  if (!closed) {
+    const uint32_t error = rtl::GetLastError();
+    dropCookies();
+    rtl::SetLastError(error);
+    RaiseWinInetError();
+  }
+  try {
+    OpenHandle();
+  } catch (...) {
+    dropCookies();
+    throw;
+  }
+  (void)TINETApi_Intf::InstallStatusCallback(GetHandle());
+}
+
+void TCustomInternetConnection::Loaded() {
+  TCustomInternetComponent::Loaded();
+  if (FStreamedConnected) SetConnected(true);
 }
 
 void TCustomInternetConnection::Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) {

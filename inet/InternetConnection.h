@@ -6,9 +6,15 @@
 //
 // While connected, a new session, service or context is refused, and so is a new port, user
 // name or password unless a redirect is under way (Redirecting); a new server name disconnects
-// first unless a redirect is under way. Server, user name and password compare without regard
-// to letter case: a change of case alone is ignored. A refused change raises
-// "Active Connection must be closed before changing "<label>" property!" and changes nothing.
+// first unless a redirect is under way. Server and user name compare without regard to letter
+// case (a change of case alone is ignored); the password compares exactly. A refused change
+// raises "Active Connection must be closed before changing "<label>" property!" and changes
+// nothing.
+//
+// The handle serves the server, port and credentials it was opened for. A redirect (or a
+// request's new URL) may move the connection's values while the handle stays; the HTTP request
+// then has the connection reconnect before it opens its next handle, so that every request
+// goes to the server its URL names.
 //
 // Lifetime: a connection registers with its session and leaves it when destroyed; the session
 // destroys the connections still registered when it is destroyed. Requests handed to
@@ -80,8 +86,19 @@ public:
   // Closes the listed active requests and the handle. The cookie collection is saved and
   // emptied, and the handle cleared, in every case; a failing close then raises.
   virtual void Disconnect();
+  // Whether the connection is connected with a handle opened for other values than the
+  // server, port, user name and password it holds now.
+  [[nodiscard]] bool NeedsReconnect() const;
+  // Replaces the handle with one opened for the current server, port and credentials (a
+  // disconnected connection just connects). The cookie collection stays as it is: it already
+  // follows the current server name. When the new handle cannot be opened the connection is
+  // left disconnected and the WinInet error raises.
+  void Reconnect();
 
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
+  // Applies a Connected value read from a form description, now that the Session reference
+  // is set.
+  void Loaded() override;
 
   // The server's cookie collection (the published, read-only Cookies property).
   [[nodiscard]] THTTPCookies* Cookies() const { return FCookies.get(); }
@@ -100,6 +117,14 @@ protected:
   [[nodiscard]] std::string CookiesHeader();
   void CookiesAdd(const std::string& SetCookieLine);
 
+  // Opens the handle for the current values and records them; the cookie steps are the
+  // caller's.
+  void OpenHandle();
+  // Closes the listed active requests, removes the status callback and closes the handle; the
+  // handle is cleared in every case. False when InternetCloseHandle failed (the last error is
+  // its error); a failure of the steps before it raises after the handle is closed.
+  [[nodiscard]] bool CloseConnectionHandle();
+
   TCustomInternetSession* FSession = nullptr;  // not owned
   TInternetSchemes FScheme = isPartial;
   std::string FServer;
@@ -109,6 +134,12 @@ protected:
   std::string FPassword;
   THTTPCookieHandlingTypes FopCookieHandling = chAPI;
   bool FRedirecting = false;
+  // What the handle was opened for (InternetConnect's server, port and credentials).
+  std::string FHandleServer;
+  uint32_t FHandlePort = 0;
+  std::string FHandleUserName;
+  std::string FHandlePassword;
+  bool FStreamedConnected = false;  // Connected as read from a form description
   std::unique_ptr<rtl::TList> FRequests;  // requests Disconnect closes, not owned
   std::unique_ptr<THTTPCookies> FCookies;  // the server's cookie collection, owned
 };

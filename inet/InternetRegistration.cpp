@@ -1,5 +1,6 @@
 #include <mutex>
 
+#include "inet/CookieStore.h"
 #include "inet/InternetComponent.h"
 #include "inet/InternetConnection.h"
 #include "inet/InternetRequest.h"
@@ -58,12 +59,12 @@ void RegisterInternetComponents() {
           .Event("OnProgress", &S::FOnProgress, &S::FOnProgress);
     });
 
-    // The connection's Cookies collection is published by the cookie store; it is never stored.
-    // Passwords are never written into a form description: a stored secret would sit there in
-    // the clear.
+    // The connection's Cookies collection is published read-only and never stored. Passwords
+    // are never written into a form description: a stored secret would sit there in the clear.
     using C = TCustomInternetConnection;
     rtl::RegisterClass<C, TCustomInternetComponent>("TCustomInternetConnection", [](rtl::TPropertyRegistrar<C>& r) {
-      r.Boolean("Connected", &C::GetConnected, &C::SetConnected)
+      r.Object("Cookies", &C::Cookies)
+          .Boolean("Connected", &C::GetConnected, &C::SetConnected)
           .Component("Session", &C::GetSession, &C::SetSession)
           .Enumeration("Scheme", &C::GetScheme, &C::SetScheme, kInternetSchemesNames)
           .String("Server", &C::GetServer, &C::SetServer)

@@ -67,11 +67,25 @@ void TCustomInternetRequest::SetURL(const std::string& Value) {
   if (!CrackURL(Value, ufDecode, parts)) RaiseWinInetError();
   SetScheme(parts.Scheme);
   SetServer(parts.HostName);
-  SetPort(parts.Port);
-  SetUserName(parts.UserName);
-  SetPassword(parts.Password);
+  // A URL on the same server with another port or other credentials moves the connection
+  // rather than being refused: the connection takes them as during a redirect and then
+  // reconnects, keeping its server's cookies. A new server name has closed the connection
+  // already.
+  TCustomInternetConnection* connection = FConnection;
+  const bool move = connection != nullptr && connection->GetConnected() && !connection->GetRedirecting();
+  if (move) connection->SetRedirecting(true);
+  try {
+    SetPort(parts.Port);
+    SetUserName(parts.UserName);
+    SetPassword(parts.Password);
+  } catch (...) {
+    if (move) connection->SetRedirecting(false);
+    throw;
+  }
+  if (move) connection->SetRedirecting(false);
   SetObjectName(parts.UrlPath);
   SetExtraInfo(parts.ExtraInfo);
+  if (move && connection->NeedsReconnect()) connection->Reconnect();
 }
 
 TInternetSchemes TCustomInternetRequest::GetScheme() const {

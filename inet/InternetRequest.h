@@ -5,8 +5,10 @@
 // concrete request; on this class they raise the abstract-method error.
 //
 // The parts other than ObjectName and ExtraInfo live in the connection, so two requests on one
-// connection share them, and writes to them obey the connection's change rules. Without a
-// connection those writes are dropped and the reads give isUnknown, empty, 0 or ictUnknown.
+// connection share them, and writes to them obey the connection's change rules. A URL that
+// keeps the server of a connected connection but names another port or other credentials is
+// not refused: the connection takes them and reconnects. Without a connection those writes
+// are dropped and the reads give isUnknown, empty, 0 or ictUnknown.
 // While the request is restored from a form description, Scheme and URL are only remembered;
 // Loaded applies the scheme and then the URL once the Connection reference is set. Writing
 // exactly "http://" to URL changes nothing. The connection is not owned: when it is destroyed

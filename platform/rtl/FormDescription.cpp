@@ -395,6 +395,8 @@ private:
         prop.SetEvent(instance, handler, *root_);
         return;
       }
+      case pkObject:
+        WrongKind(prop, line);
     }
   }
 
@@ -558,6 +560,8 @@ private:
       case pkEvent:
         value = p.GetHandlerName(c);
         break;
+      case pkObject:
+        return;
     }
     Indent(depth);
     out_ += p.Name;

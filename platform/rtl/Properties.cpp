@@ -41,6 +41,8 @@ bool IsStoredProp(const TPropInfo& prop, TComponent& component) {
       return prop.GetComponent(component) != nullptr;
     case pkEvent:
       return !prop.GetHandlerName(component).empty();
+    case pkObject:
+      return false;
   }
   return false;
 }

@@ -35,6 +35,7 @@ enum TPropertyKind : uint8_t {
   pkStrings = 5,      // a string list, assigned by content
   pkComponent = 6,    // a reference to another component, by name
   pkEvent = 7,        // bound to a named handler method of the root component
+  pkObject = 8,       // an object the component owns, read-only; never stored
 };
 
 struct THandlerInfo;
@@ -61,6 +62,7 @@ struct TPropInfo {
   std::function<TComponent*(TComponent&)> GetComponent;
   // False when target is not of the class the property refers to (nullptr is always taken).
   std::function<bool(TComponent&, TComponent* target)> SetComponent;
+  std::function<TPersistent*(TComponent&)> GetObject;  // pkObject
   const std::type_info* EventType = nullptr;  // pkEvent: typeid of the std::function type
   // pkEvent: the name of the handler the event is bound to, "" when none or not a named one.
   std::function<std::string(TComponent&)> GetHandlerName;
@@ -242,6 +244,18 @@ public:
         return true;
       };
     }
+    return *this;
+  }
+
+  // An object the component owns (a collection, for instance), published read-only: the
+  // getter gives a pointer to it; form descriptions neither store nor read it.
+  template <class G>
+  TPropertyRegistrar& Object(std::string_view name, G get) {
+    using P = detail::GetResult<T, G>;
+    static_assert(std::is_pointer_v<P> && std::is_base_of_v<TPersistent, std::remove_cv_t<std::remove_pointer_t<P>>>,
+                  "an object property reads a pointer to a persistent object");
+    TPropInfo& p = Add(name, pkObject, true);
+    p.GetObject = [get](TComponent& c) -> TPersistent* { return detail::InvokeGet(get, detail::Cast<T>(c)); };
     return *this;
   }
 

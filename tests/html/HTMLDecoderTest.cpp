@@ -10,6 +10,8 @@
 #include "inet/HttpRequest.h"
 #include "platform/rtl/FormDescription.h"
 #include "platform/rtl/Properties.h"
+#include "platform/wininet/WinInet.h"
+#include "tests/support/Certificates.h"
 
 namespace html {
 namespace {
@@ -99,6 +101,43 @@ TEST_F(HTMLDecoderTest, RedirectsReachTheDecoderAndACancelEndsTheLoad) {
   EXPECT_FALSE(decoder.GetHttpRequest()->GetActive());
   EXPECT_EQ(server_.Hits("/typed"), 1);
   EXPECT_FALSE(decoder.GetDocument()->GetLocation()->IsNavigating());
+}
+
+TEST_F(HTMLDecoderTest, AnHttpsPageLoads) {
+  wininet::SetTrustedCaFile(testsupport::SharedPki().caFile);
+  testsupport::HttpServer secure(testsupport::SharedPki().good);
+  secure.Start();
+  {
+    THTMLDecoder decoder(nullptr);
+    decoder.SetURL(secure.Url("/page"));
+    EXPECT_EQ(decoder.GetURL(), secure.Url("/page"));
+    ASSERT_NE(decoder.GetDocument()->GetBody(), nullptr);
+    EXPECT_EQ(decoder.GetDocument()->GetBody()->GetInnerText(), "hello");
+  }
+  wininet::SetTrustedCaFile("");
+}
+
+// A page reached through a redirect to another host and port loads, and so does the next page
+// on that server: it is asked of that server, under its name, with its cookies.
+TEST_F(HTMLDecoderTest, APageReachedThroughARedirectToAnotherServerLoadsAndSoDoesTheNext) {
+  testsupport::HttpServer other;
+  other.Start();
+  const std::string origin = "http://localhost:" + std::to_string(other.Port());
+  for (inet::THTTPCookieHandlingTypes mode : {inet::chAPI, inet::chNative}) {
+    SCOPED_TRACE(mode == inet::chAPI ? "chAPI" : "chNative");
+    THTMLDecoder decoder(nullptr);
+    decoder.SetCookieHandling(mode);
+    decoder.SetURL(Url("/redirect/302?to=" + origin + "/cookies"));
+    EXPECT_EQ(decoder.GetURL(), origin + "/cookies");
+    EXPECT_EQ(decoder.GetDocument()->GetSourceLines().GetText(), "cookies\r\n");
+
+    decoder.SetURL(origin + "/echo");
+    const std::string echo = decoder.GetDocument()->GetSourceLines().GetText();
+    EXPECT_NE(echo.find("Host: localhost:" + std::to_string(other.Port()) + "\r\n"), std::string::npos) << echo;
+    EXPECT_NE(echo.find("Cookie: a=1; b=2\r\n"), std::string::npos) << echo;
+  }
+  EXPECT_EQ(other.Hits("/echo"), 2);
+  EXPECT_EQ(server_.Hits("/echo"), 0);
 }
 
 TEST_F(HTMLDecoderTest, ExternalRequestIsAdoptedAndLetGo) {

@@ -14,6 +14,7 @@
 #include "inet/WinInetErrors.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/ClosedPort.h"
+#include "tests/support/HttpServer.h"
 
 namespace html {
 namespace {
@@ -254,6 +255,28 @@ TEST_F(LocationTest, SecondNavigationFromAHandlerIsRefusedBeforeAnythingIsFreed)
   EXPECT_EQ(server_.Hits("/page"), 0);
   EXPECT_EQ(doc_->GetURL(), Url("/typed"));
   EXPECT_EQ(doc_->GetFormCount(), 1);
+}
+
+// Navigating to the same host on another port, or with other credentials, moves the open
+// connection there instead of being refused.
+TEST_F(LocationTest, NavigatingToAnotherPortOfTheSameHostReconnects) {
+  testsupport::HttpServer other;
+  other.Start();
+  Location().SetHref(Url("/typed"));
+  ASSERT_TRUE(Location().GetConnection()->GetConnected());
+  const std::string host = "127.0.0.1:" + std::to_string(other.Port());
+  for (const std::string& url : {"http://" + host + "/echo", "http://user:pw@" + host + "/echo"}) {
+    SCOPED_TRACE(url);
+    Location().SetHref(url);
+    const std::string echo = doc_->GetSourceLines().GetText();
+    EXPECT_NE(echo.find("Host: " + host + "\r\n"), std::string::npos) << echo;
+  }
+  EXPECT_EQ(other.Hits("/echo"), 2);
+  EXPECT_EQ(server_.Hits("/echo"), 0);
+  // Nothing kept alive may hold the other server when it goes.
+  Request().Close();
+  Location().GetConnection()->SetConnected(false);
+  Location().GetSession()->SetActive(false);
 }
 
 TEST_F(LocationTest, CookieHandlingIsKeptAndHandedToTheRequest) {

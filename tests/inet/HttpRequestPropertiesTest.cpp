@@ -9,6 +9,7 @@
 #include "platform/rtl/FormDescription.h"
 #include "platform/rtl/Properties.h"
 #include "tests/inet/HttpRequestFixture.h"
+#include "tests/inet/InetTestSupport.h"
 
 namespace inet::testing {
 namespace {
@@ -63,6 +64,73 @@ TEST_F(HttpRequestPropertiesTest, StoredHeadersGoOnTheWireAndReadBackFromTheOpen
   EXPECT_EQ(request->GetRequestHeader(hdqMaxForwards), "");
   request->Close();
   EXPECT_EQ(request->GetRequestHeader(hdqAcceptLanguage), "");
+}
+
+// A line break in a header value would add a header line of the caller's choosing: every way
+// of giving a value refuses it, and nothing changes.
+TEST_F(HttpRequestPropertiesTest, HeaderValuesWithLineBreaksAreRefused) {
+  server.Start();
+  auto refusal = [](const std::string& header) {
+    return "The value of header \"" + header + "\" holds a line break (CR or LF) and is refused";
+  };
+  request->SetRequestHeader(hdqAcceptLanguage, "de");
+  for (const char* bad : {"en\r\nX-Injected: 1", "en\nX-Injected: 1", "en\rX-Injected: 1", "\r\n"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(MessageOf([&] { request->SetRequestHeader(hdqAcceptLanguage, bad); }), refusal("Accept-Language"));
+  }
+  EXPECT_EQ(request->GetRequestHeader(hdqAcceptLanguage), "de");
+
+  request->SetURL(server.Url("/echo"));
+  request->Open();
+  std::string stored = "kept";
+  const struct Row {
+    const char* header;
+    std::function<void()> give;
+  } rows[] = {
+      {"Accept-Language", [&] { request->SetRequestHeader(hdqAcceptLanguage, "en\r\nX-Injected: 1"); }},
+      {"Cookie", [&] { request->SetRequestHeader(hdqCookie, "a=1\nX-Injected: 1"); }},
+      {"User-Agent", [&] { request->StoreRequestHeader(39, stored, "agent\rX-Injected: 1"); }},
+      {"Content-Type", [&] { (void)request->AddHeaderByCode(1, "text/plain\r\nX-Injected: 1"); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.header);
+    EXPECT_EQ(MessageOf(row.give), refusal(row.header));
+  }
+  EXPECT_EQ(stored, "kept");
+  EXPECT_EQ(request->GetRequestHeader(hdqAcceptLanguage), "de\r\n");
+
+  // The Content-Type of a posted body too.
+  const std::string body = "x=1";
+  auto data = std::make_unique<char[]>(body.size());
+  std::copy(body.begin(), body.end(), data.get());
+  request->SetPostData(std::move(data), uint32_t(body.size()));
+  request->SetMethod(hmPOST);
+  request->PostEnctype = "text/plain\r\nX-Injected: 1";
+  rtl::TStringStream stream;
+  EXPECT_EQ(MessageOf([&] { request->Execute(&stream); }), refusal("Content-Type"));
+  request->PostEnctype = "text/plain";
+  request->Execute(&stream);
+  const std::string echo = stream.DataString();
+  EXPECT_FALSE(Contains(echo, "X-Injected")) << echo;
+  EXPECT_TRUE(Contains(echo, "Accept-Language: de\n")) << echo;
+  EXPECT_TRUE(Contains(echo, "Content-Type: text/plain\n")) << echo;
+}
+
+TEST_F(HttpRequestPropertiesTest, EmptyingAHeaderOnAnOpenRequestEmptiesItsStoredValue) {
+  server.Start();
+  request->SetRequestHeader(hdqAcceptLanguage, "de");
+  request->SetRequestHeader(hdqPragma, "no-cache");
+  request->SetURL(server.Url("/echo"));
+  request->Open();
+  request->SetRequestHeader(hdqAcceptLanguage, "");
+  EXPECT_EQ(request->GetRequestHeader(hdqAcceptLanguage), "");
+  request->Close();
+  EXPECT_EQ(request->GetRequestHeader(hdqAcceptLanguage), "");
+  EXPECT_EQ(request->GetRequestHeader(hdqPragma), "no-cache");
+  // The next Open does not bring it back.
+  const std::string echo = Fetch(server.Url("/echo"));
+  EXPECT_FALSE(Contains(echo, "Accept-Language:")) << echo;
+  EXPECT_TRUE(Contains(echo, "Pragma: no-cache\n")) << echo;
 }
 
 TEST_F(HttpRequestPropertiesTest, ResponseHeadersAsTextNumberAndLines) {

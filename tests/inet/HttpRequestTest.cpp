@@ -5,7 +5,9 @@
 
 #include "inet/HttpRequest.h"
 #include "inet/WinInetErrors.h"
+#include "platform/wininet/WinInet.h"
 #include "tests/inet/HttpRequestFixture.h"
+#include "tests/support/Certificates.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/ScriptedServer.h"
@@ -18,6 +20,14 @@ using HttpRequestTest = HttpRequestFixture;
 std::string ScriptedUrl(const testsupport::ScriptedServer& server, const std::string& path) {
   return "http://127.0.0.1:" + std::to_string(server.Port()) + path;
 }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The test CA is trusted while the object lives.
+struct TTrustTestCa {
+  TTrustTestCa() { wininet::SetTrustedCaFile(testsupport::SharedPki().caFile); }
+  ~TTrustTestCa() { wininet::SetTrustedCaFile(""); }
+};
 
 TEST_F(HttpRequestTest, BodyArrivesInChunksWithProgressAndLoaded) {
   server.Start();
@@ -84,6 +94,76 @@ TEST_F(HttpRequestTest, RedirectRewritesTheUrlAndIsOfferedToTheHandler) {
   EXPECT_EQ(request->GetExtraInfo(), "");
   EXPECT_FALSE(connection->GetRedirecting());
   EXPECT_TRUE(Reports(wininet::INTERNET_STATUS_REDIRECT).empty());
+}
+
+// After a redirect to another host, port or scheme, the next request on the connection goes to
+// the server its URL names, with that server's Host header and its cookies, in both cookie
+// modes.
+TEST_F(HttpRequestTest, TheRequestAfterARedirectToAnotherServerGoesThere) {
+  TTrustTestCa trust;
+  testsupport::HttpServer other;
+  testsupport::HttpServer secure(testsupport::SharedPki().good);
+  server.Start();
+  other.Start();
+  secure.Start();
+  const std::string otherPort = std::to_string(other.Port());
+  const std::string securePort = std::to_string(secure.Port());
+  struct Row {
+    std::string name, origin, host;
+  } rows[] = {
+      {"another host", "http://localhost:" + otherPort, "localhost:" + otherPort},
+      {"another port", "http://127.0.0.1:" + otherPort, "127.0.0.1:" + otherPort},
+      {"another scheme", "https://127.0.0.1:" + securePort, "127.0.0.1:" + securePort},
+  };
+  int echoes = 0;
+  for (THTTPCookieHandlingTypes mode : {chAPI, chNative}) {
+    request->SetopCookieHandling(mode);
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.name + (mode == chAPI ? ", chAPI" : ", chNative"));
+      EXPECT_EQ(Fetch(server.Url("/redirect/302?to=" + row.origin + "/cookies")), "cookies");
+      const std::string echo = Fetch(row.origin + "/echo");
+      ++echoes;
+      EXPECT_TRUE(Contains(echo, "\nHost: " + row.host + "\n")) << echo;
+      EXPECT_TRUE(Contains(echo, "\nCookie: a=1; b=2\n")) << echo;
+      EXPECT_EQ(request->GetURL(), row.origin + "/echo");
+    }
+  }
+  EXPECT_EQ(server.Hits("/echo"), 0);
+  EXPECT_EQ(other.Hits("/echo") + secure.Hits("/echo"), echoes);
+  // Nothing kept alive may hold the other servers when they go.
+  request->Close();
+  connection->SetConnected(false);
+  session->SetActive(false);
+}
+
+TEST_F(HttpRequestTest, HttpsGoesOverTlsWhateverOpSecureSays) {
+  TTrustTestCa trust;
+  testsupport::HttpServer secure(testsupport::SharedPki().good);
+  secure.Start();
+  EXPECT_EQ(Fetch(secure.Url("/page")), "<html><body>hello</body></html>");
+  EXPECT_TRUE(request->INETOptions().Getsec_is_SECURE());
+  EXPECT_FALSE(request->GetOption(opSecure));
+  EXPECT_EQ(request->GetOpenFlagsField() & wininet::INTERNET_FLAG_SECURE, 0u);
+
+  // For an http URL, opSecure still decides.
+  const std::string plainUrl = "http://127.0.0.1:" + std::to_string(secure.Port()) + "/page";
+  request->SetOption(opSecure, true);
+  EXPECT_EQ(Fetch(plainUrl), "<html><body>hello</body></html>");
+  request->SetOption(opSecure, false);
+  EXPECT_THROW((void)Fetch(plainUrl), EWinInetApiError);
+  request->Close();
+  connection->SetConnected(false);
+  session->SetActive(false);
+}
+
+// A URL with other credentials for the same server reconnects with them; a password that
+// differs only in letter case is another password.
+TEST_F(HttpRequestTest, TheCredentialsOfEachURLReachTheServer) {
+  server.Start();
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  EXPECT_EQ(Fetch("http://user:secret@" + host + "/auth"), "welcome");
+  EXPECT_EQ(Fetch("http://user:SECRET@" + host + "/auth"), "who are you");
+  EXPECT_EQ(Fetch("http://user:secret@" + host + "/auth"), "welcome");
 }
 
 TEST_F(HttpRequestTest, CancelledRedirectClosesTheRequest) {
@@ -240,6 +320,38 @@ TEST_F(HttpRequestTest, PostedBodyGoesWithItsContentTypeAndIsFreed) {
   EXPECT_EQ(echo.substr(echo.size() - form.size()), form);
   EXPECT_EQ(request->GetPostData(), nullptr);
   EXPECT_EQ(request->GetPostDataSize(), 0u);
+}
+
+TEST_F(HttpRequestTest, PostedBodyWithoutPostEnctypeGoesWithoutContentType) {
+  server.Start();
+  const std::string form = "plain body";
+  auto data = std::make_unique<char[]>(form.size());
+  std::copy(form.begin(), form.end(), data.get());
+  request->SetPostData(std::move(data), uint32_t(form.size()));
+  request->SetMethod(hmPOST);
+  const std::string echo = Fetch(server.Url("/echo"));
+  EXPECT_EQ(echo.rfind("POST /echo\n", 0), 0u) << echo;
+  EXPECT_FALSE(Contains(echo, "Content-Type:")) << echo;
+  EXPECT_EQ(echo.substr(echo.size() - form.size()), form);
+}
+
+TEST_F(HttpRequestTest, TargetStreamIsTheCallersOnlyWhileExecuteRuns) {
+  server.Start();
+  rtl::TStream* during = nullptr;
+  request->SetOnLoaded([&](TObject*, HINTERNET, rtl::TStream*) { during = request->GetTargetStream(); });
+  request->SetURL(server.Url("/page"));
+  request->Open();
+  rtl::TStringStream stream;
+  request->Execute(&stream);
+  EXPECT_EQ(during, &stream);
+  EXPECT_EQ(request->GetTargetStream(), nullptr);
+
+  testsupport::ScriptedServer cut({testsupport::Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc")});
+  request->SetURL(ScriptedUrl(cut, "/cut"));
+  request->Open();
+  rtl::TStringStream partial;
+  EXPECT_THROW(request->Execute(&partial), EWinInetApiError);
+  EXPECT_EQ(request->GetTargetStream(), nullptr);
 }
 
 TEST_F(HttpRequestTest, AsynchronousSessionCompletesTheTransferToo) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "inet/CookieStore.h"
 #include "inet/InternetSession.h"
 #include "inet/WinInetErrors.h"
 #include "tests/inet/InetTestSupport.h"
@@ -101,6 +102,7 @@ TEST_F(ConnectionTest, ChangeRulesWhileConnected) {
       {"ServiceType", [&] { connection_.SetService(ictFTP); }},
       {"Username", [&] { connection_.SetUserName("other"); }},
       {"Password", [&] { connection_.SetPassword("other"); }},
+      {"Password", [&] { connection_.SetPassword("SECRET"); }},  // another password
       {"Context", [&] { connection_.SetContext(6); }},
   };
   for (const Row& row : refused) {
@@ -110,15 +112,16 @@ TEST_F(ConnectionTest, ChangeRulesWhileConnected) {
   EXPECT_EQ(connection_.GetPort(), uint32_t(server_.Port()));
   EXPECT_EQ(connection_.GetUserName(), "user");
   EXPECT_EQ(connection_.GetContext(), 5u);
-  // Equal values, and texts that differ only in letter case, are no change at all.
+  // Equal values, and a server or user name that differs only in letter case, are no change.
   EXPECT_EQ(MessageOf([&] {
               connection_.SetPort(uint32_t(server_.Port()));
               connection_.SetService(ictUnknown);
               connection_.SetUserName("USER");
-              connection_.SetPassword("SECRET");
+              connection_.SetPassword("secret");
               connection_.SetServer("127.0.0.1");
             }),
             "");
+  EXPECT_EQ(connection_.GetPassword(), "secret");
   EXPECT_EQ(connection_.GetUserName(), "user");
   EXPECT_TRUE(connection_.GetConnected());
 }
@@ -139,6 +142,38 @@ TEST_F(ConnectionTest, ARedirectMayMoveAnOpenConnection) {
   EXPECT_EQ(connection_.GetServer(), "localhost");
   EXPECT_EQ(connection_.GetPort(), 81u);
   connection_.SetRedirecting(false);
+}
+
+TEST_F(ConnectionTest, ReconnectOpensAHandleForTheMovedValuesAndKeepsTheCookies) {
+  testsupport::HttpServer other;
+  other.Start();
+  connection_.SetSession(&session_);
+  connection_.Connect();
+  EXPECT_FALSE(connection_.NeedsReconnect());
+  connection_.Cookies()->Add()->SetName("kept");
+  connection_.SetRedirecting(true);
+  connection_.SetPort(uint32_t(other.Port()));
+  connection_.SetRedirecting(false);
+  EXPECT_TRUE(connection_.NeedsReconnect());
+
+  const HINTERNET old = connection_.GetHandle();
+  connection_.Reconnect();
+  EXPECT_TRUE(connection_.GetConnected());
+  EXPECT_FALSE(connection_.NeedsReconnect());
+  EXPECT_FALSE(wininet::InternetCloseHandle(old));  // closed by the reconnect
+  EXPECT_EQ(connection_.Cookies()->Count(), 1);
+  EXPECT_EQ(Fetch("/page"), 200u);
+  EXPECT_EQ(other.Hits("/page"), 1);
+  EXPECT_EQ(server_.Hits("/page"), 0);
+
+  // A disconnected connection needs no reconnect; Reconnect then just connects.
+  connection_.SetConnected(false);
+  EXPECT_FALSE(connection_.NeedsReconnect());
+  connection_.Reconnect();
+  EXPECT_TRUE(connection_.GetConnected());
+  // Nothing kept alive may hold the other server when it goes.
+  connection_.SetConnected(false);
+  session_.SetActive(false);
 }
 
 TEST_F(ConnectionTest, ANewServerDisconnectsAndDoesNotReconnect) {

@@ -62,7 +62,7 @@ TEST_F(RegistrationTest, PublishedOrder) {
   EXPECT_EQ(Names("TInternetSession"),
             EventsThen({"UserAgent", "AccessType", "Proxy", "ProxyByPassList", "CurrentUser", "Active", "Asynchronous",
                         "FromCache", "OffLine", "ServiceType", "EnableStatusCallback"}));
-  EXPECT_EQ(Names("TInternetConnection"), EventsThen({"Connected", "Session", "Scheme", "Server", "Port", "Service",
+  EXPECT_EQ(Names("TInternetConnection"), EventsThen({"Cookies", "Connected", "Session", "Scheme", "Server", "Port", "Service",
                                                       "UserName", "Password", "opCookieHandling"}));
   EXPECT_EQ(Names("TCustomInternetRequest"),
             EventsThen({"Active", "Connection", "Scheme", "Server", "Port", "Service", "UserName", "Password",
@@ -201,7 +201,7 @@ TEST_F(RegistrationTest, TheRequestAppliesItsURLOnceLoaded) {
   EXPECT_EQ(request->GetExtraInfo(), "?q");
 }
 
-TEST_F(RegistrationTest, ActiveAndConnectedActWhileReading) {
+TEST_F(RegistrationTest, ActiveActsWhileReadingAndConnectedOnceTheSessionIsSet) {
   std::unique_ptr<rtl::TComponent> form = rtl::ReadComponentFromText(
       "object Form1: TInetTestForm\r\n"
       "  object Session1: TInternetSession\r\n"
@@ -216,19 +216,53 @@ TEST_F(RegistrationTest, ActiveAndConnectedActWhileReading) {
   EXPECT_TRUE(session->GetAsynchronous());  // acts from the next open
   session->Close();
 
+  // Connected stands before Session and Server; it acts once the reference is resolved.
+  form = rtl::ReadComponentFromText(
+      "object Form1: TInetTestForm\r\n"
+      "  object Connection1: TInternetConnection\r\n"
+      "    Connected = True\r\n"
+      "    Session = Session1\r\n"
+      "    Server = 'host'\r\n"
+      "  end\r\n"
+      "  object Session1: TInternetSession\r\n"
+      "  end\r\n"
+      "end\r\n");
+  auto* connection = dynamic_cast<TInternetConnection*>(form->FindComponent("Connection1"));
+  ASSERT_NE(connection, nullptr);
+  EXPECT_TRUE(connection->GetConnected());
+  EXPECT_EQ(connection->GetSession(), form->FindComponent("Session1"));
+  EXPECT_TRUE(connection->GetSession()->GetActive());
+  EXPECT_NE(rtl::WriteComponentText(*form).find("    Connected = True\r\n"), std::string::npos);
+  connection->SetConnected(false);
+
+  // Without a session the stored value fails as a connect without one does.
   EXPECT_EQ(MessageOf([] {
               (void)rtl::ReadComponentFromText(
                   "object Form1: TInetTestForm\r\n"
                   "  object Connection1: TInternetConnection\r\n"
                   "    Connected = True\r\n"
-                  "    Session = Session1\r\n"
                   "    Server = 'host'\r\n"
-                  "  end\r\n"
-                  "  object Session1: TInternetSession\r\n"
                   "  end\r\n"
                   "end\r\n");
             }),
             "There is no Interet Session to make an Internet connection");
+}
+
+TEST_F(RegistrationTest, TheCookiesCollectionIsPublishedButNeverStoredOrRead) {
+  TInternetConnection connection(nullptr);
+  const rtl::TPropInfo* prop = rtl::FindProperty(rtl::ClassOf(connection), "Cookies");
+  ASSERT_NE(prop, nullptr);
+  EXPECT_EQ(prop->Kind, rtl::pkObject);
+  EXPECT_TRUE(prop->ReadOnly);
+  EXPECT_EQ(prop->GetObject(connection), connection.Cookies());
+  EXPECT_FALSE(rtl::IsStoredProp(*prop, connection));
+  EXPECT_EQ(MessageOf([] {
+              (void)rtl::ReadComponentFromText(
+                  "object Connection1: TInternetConnection\r\n"
+                  "  Cookies = x\r\n"
+                  "end\r\n");
+            }).find("Property Cookies is read-only"),
+            0u);
 }
 
 }  // namespace

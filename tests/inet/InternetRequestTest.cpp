@@ -71,17 +71,46 @@ TEST_F(RequestTest, AURLThatDoesNotSplitChangesNothing) {
   EXPECT_EQ(request_.GetURL(), "http://host/keep?x");
 }
 
-TEST_F(RequestTest, ARefusedPartStopsTheSplit) {
-  testsupport::HttpServer server;
-  server.Start();
-  request_.SetURL(server.Url("/first"));
+// A URL on the server of an open connection with another port or other credentials moves the
+// connection there; the connection's own setters still refuse such changes.
+TEST_F(RequestTest, AURLOnTheSameServerWithAnotherPortOrCredentialsReconnects) {
+  testsupport::HttpServer first, second;
+  first.Start();
+  second.Start();
+  request_.SetURL(first.Url("/first"));
   connection_.Connect();
-  request_.SetURL(server.Url("/first"));  // nothing changes: the connection stays open
-  EXPECT_TRUE(connection_.GetConnected());
-  EXPECT_EQ(MessageOf([&] { request_.SetURL("http://127.0.0.1:1/second"); }),
+  HINTERNET handle = connection_.GetHandle();
+  request_.SetURL(first.Url("/first"));  // nothing changes: the connection keeps its handle
+  EXPECT_EQ(connection_.GetHandle(), handle);
+
+  const std::string host = "127.0.0.1:" + std::to_string(second.Port());
+  struct Row {
+    const char* url;
+    bool reconnects;
+  } rows[] = {
+      {"http://HOST/second", true},
+      {"http://user:pw@HOST/second", true},
+      {"http://USER:pw@HOST/second", false},  // a user name in other letter case is the same
+      {"http://user:PW@HOST/second", true},   // a password in other letter case is not
+      {"http://user:PW@HOST/third?x", false},
+  };
+  for (const Row& row : rows) {
+    std::string url = row.url;
+    url.replace(url.find("HOST"), 4, host);
+    SCOPED_TRACE(url);
+    EXPECT_EQ(MessageOf([&] { request_.SetURL(url); }), "");
+    EXPECT_TRUE(connection_.GetConnected());
+    EXPECT_FALSE(connection_.NeedsReconnect());
+    EXPECT_EQ(connection_.GetHandle() != handle, row.reconnects);
+    handle = connection_.GetHandle();
+  }
+  EXPECT_EQ(connection_.GetPort(), uint32_t(second.Port()));
+  EXPECT_EQ(connection_.GetPassword(), "PW");
+  EXPECT_EQ(request_.GetObjectName(), "/third");
+  EXPECT_EQ(MessageOf([&] { connection_.SetPort(1); }),
             "Active Connection must be closed before changing \"Port\" property!");
-  EXPECT_EQ(request_.GetObjectName(), "/first");
-  EXPECT_TRUE(connection_.GetConnected());
+  EXPECT_EQ(MessageOf([&] { connection_.SetPassword("pw"); }),
+            "Active Connection must be closed before changing \"Password\" property!");
 }
 
 TEST(InternetRequestTest, WithoutAConnectionOnlyThePathAndExtraInformationStay) {

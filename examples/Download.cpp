@@ -32,8 +32,6 @@ int main(int argc, char** argv) {
     inet::TInternetHTTPRequest request(nullptr);
     request.SetConnection(&connection);
     request.SetURL(url);  // sets the connection's scheme, server and port, and the object name
-    // TLS is asked for through the request's opSecure option.
-    if (std::strncmp(url, "https://", 8) == 0) request.SetOption(inet::opSecure, true);
 
     rtl::TFileStream file(fileName, rtl::fmCreate);
     request.SetOnProgress([&](rtl::TObject*, inet::HINTERNET, uint32_t, uint32_t, uint32_t status,

@@ -43,10 +43,7 @@ int main(int argc, char** argv) {
     html::THTMLDecoder decoder(nullptr);
     html::THTMLDocument* doc = decoder.GetDocument();
     inet::TInternetHTTPRequest* request = doc->GetLocation()->GetHTTPRequest();
-    const std::string url = argv[arg];
-    // TLS is asked for through the request's opSecure option.
-    if (url.rfind("https://", 0) == 0) request->SetOption(inet::opSecure, true);
-    decoder.SetURL(url);
+    decoder.SetURL(argv[arg]);
     std::printf("status: %u\n", request->GetResponseNumber(inet::hdrStatusCode));
     std::printf("title: %s\n", PageTitle(*doc).c_str());
   } catch (const std::exception& e) {

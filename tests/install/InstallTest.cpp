@@ -1,7 +1,8 @@
 // The installed copy as a user meets it: this build is installed into a temporary prefix, the
 // programs in examples/ are configured as a project of their own that finds the library
 // through find_package(Tessel), built, and run against the local HTTP and HTTPS servers; one
-// of them is also compiled by hand with the flags of tessel.pc.
+// of them is also compiled by hand with the flags of tessel.pc. A project that adds the
+// sources with add_subdirectory is configured too.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -243,6 +244,42 @@ TEST_F(InstalledCopyTest, PkgConfigFileBuildsAProgramByHand) {
   testsupport::ScopedEnv libraryPath("LD_LIBRARY_PATH", Installed().prefix + "/" TESSEL_INSTALL_LIBDIR);
   const RunResult r = RunProgram(scratch_, {program, scratch_ / "page.html"});
   EXPECT_EQ(r.out, "links: 1\n  x.html  \"x\"\nforms: 0\n") << r.log;
+}
+
+// What a project that adds the sources gets: the four libraries under their Tessel:: names,
+// no target without the project's prefix, no tests, and its own (empty) build type.
+TEST_F(InstalledCopyTest, AProjectThatAddsTheSourcesGetsOnlyThePrefixedLibraries) {
+  scratch_.Write("CMakeLists.txt",
+                 "cmake_minimum_required(VERSION 3.25)\n"
+                 "project(Consumer LANGUAGES CXX)\n"
+                 "enable_testing()\n"
+                 "add_subdirectory(" TESSEL_SOURCE_DIR " tessel)\n"
+                 "function(check dir)\n"
+                 "  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)\n"
+                 "  foreach(t ${targets})\n"
+                 "    if(NOT t MATCHES \"^tessel_\")\n"
+                 "      message(SEND_ERROR \"target without the prefix: ${t}\")\n"
+                 "    endif()\n"
+                 "  endforeach()\n"
+                 "  get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)\n"
+                 "  foreach(s ${subs})\n"
+                 "    check(${s})\n"
+                 "  endforeach()\n"
+                 "endfunction()\n"
+                 "check(" TESSEL_SOURCE_DIR ")\n"
+                 "foreach(t Tessel::rtl Tessel::wininet Tessel::inet Tessel::html)\n"
+                 "  if(NOT TARGET ${t})\n"
+                 "    message(SEND_ERROR \"missing: ${t}\")\n"
+                 "  endif()\n"
+                 "endforeach()\n"
+                 "message(STATUS \"build type: [${CMAKE_BUILD_TYPE}]\")\n");
+  const std::string build = scratch_ / "build";
+  const RunResult configured = RunProgram(scratch_, {TESSEL_CMAKE_COMMAND, "-S", scratch_.Path(), "-B", build, "-G",
+                                                     TESSEL_GENERATOR, "-DCMAKE_CXX_COMPILER=" TESSEL_CXX_COMPILER});
+  ASSERT_EQ(configured.status, 0) << configured.log;
+  EXPECT_NE(configured.out.find("build type: []"), std::string::npos) << configured.log;
+  const RunResult tests = RunProgram(scratch_, {TESSEL_CTEST_COMMAND, "--test-dir", build, "-N"});
+  EXPECT_NE(tests.out.find("Total Tests: 0"), std::string::npos) << tests.log;
 }
 
 }  // namespace

@@ -343,6 +343,10 @@ void THTMLLocation::ForgetComponent(rtl::TComponent* component, bool replace) {
 
 // What the location gives the document.
 
+void THTMLDocument::MakeLocation() { location_.reset(new THTMLLocation(this)); }
+
+void THTMLDocument::TLocationDeleter::operator()(THTMLLocation* location) const noexcept { delete location; }
+
 THTMLLocation* THTMLDocument::GetLocation() const { return location_.get(); }
 
 std::string THTMLDocument::GetURL() const {

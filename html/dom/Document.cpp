@@ -1,7 +1,5 @@
 #include "html/dom/Document.h"
 
-#include "html/elements/EmbeddedElements.h"
-
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 
@@ -29,9 +27,9 @@ void THTMLDocument::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection*
   AddParsingErrorComments = false;
   cookieHandling_ = inet::chAPI;
   SetTagStr(std::string(DocumentTypeLine));
-  location_ = std::make_unique<THTMLLocation>(this);
+  MakeLocation();
   // A new document holds an empty frameset until its first load.
-  InitialFrameSet(*this);
+  (void)InitialFrameSet(*this);
   Frames = std::make_unique<THTMLFramesCollection>(this);
   Forms = std::make_unique<THTMLFormCollection>(this);
   Tables = std::make_unique<THTMLTableCollection>(this);
@@ -118,10 +116,8 @@ void THTMLDocument::ReportParseProblem(THTMLParsedTag* sender, const std::string
   if (OnParsingError) OnParsingError(sender, errorMsg, errCode, line, column, cancelParsing);
 }
 
-THTMLDocument::TBusyGuard::TBusyGuard(THTMLDocument& document, const char* operation) : document_(document) {
-  if (document.IsBusy())
-    throw rtl::Exception(rtl::Format("%s refused: the document is already being loaded, parsed or changed",
-                                     operation));
+THTMLDocument::TBusyGuard::TBusyGuard(THTMLDocument& document) : document_(document) {
+  if (document.IsBusy()) throw rtl::Exception("A load or parse is already running on this document");
   document.loading_ = true;
 }
 

@@ -3,7 +3,7 @@
 // steer loading, parsing and writing, the head and body links and the parse-problem handler.
 // Main thread only.
 //
-// Every document has a location (html/Location.h), made in its construction and freed in its
+// Every document has a location (html/Location.h, above the document core), made in its construction and freed in its
 // destruction: the page's URL is the location's href, the progress and redirect handlers are
 // those of the location's request, and the document's own progress reports (status 2329, the
 // document as sender) go to that request's progress handler. CookieHandling is kept here and
@@ -23,13 +23,16 @@
 #include <vector>
 
 #include "html/dom/Element.h"
-#include "html/Location.h"
 #include "html/dom/NodeCollection.h"
 #include "html/parse/Parser.h"
 #include "html/parse/ParserHost.h"
+#include "inet/InternetComponent.h"
+#include "inet/InternetConnection.h"
 #include "platform/rtl/StringList.h"
 
 namespace html {
+
+class THTMLLocation;
 
 enum THTMLParseErrorCode : int32_t {
   peOther = 0,
@@ -54,6 +57,14 @@ namespace detail {
 // The debug folder, with a trailing delimiter; it is not created here.
 [[nodiscard]] std::string DebugFolder();
 }  // namespace detail
+
+class THTMLDocument;
+
+// Makes the frameset child that every new document holds until its first load: a frameset
+// with tag number 64, the document's first child and its frameset link. The document's
+// construction calls it; the frameset is an element class, so the element classes define it
+// (html/elements/EmbeddedElements.cpp).
+THTMLElement* InitialFrameSet(THTMLDocument& document);
 
 class THTMLDocument : public THTMLElement, public THTMLParserHost {
 public:
@@ -115,7 +126,8 @@ public:
   // True while a load or parse runs.
   [[nodiscard]] bool IsLoading() const { return loading_; }
 
-  // The location and what the document does through it (html/Location.cpp).
+  // The location and what the document does through it (html/Location.cpp, which also makes
+  // and frees the location, so that the document core needs nothing of its class).
   [[nodiscard]] THTMLLocation* GetLocation() const;
   // The location's href; "http://" while the location has no request.
   [[nodiscard]] std::string GetURL() const;
@@ -145,8 +157,9 @@ public:
   // Refuses a second load, parse or inner-HTML change (see the opening comment).
   class TBusyGuard {
   public:
-    // A load or parse: refused while anything else runs on the document.
-    TBusyGuard(THTMLDocument& document, const char* operation);
+    // A load or parse: refused while anything else runs on the document, with Exception "A
+    // load or parse is already running on this document".
+    explicit TBusyGuard(THTMLDocument& document);
     // An inner-HTML change on element: refused during a load or parse, and, while another
     // inner-HTML change runs, on an element that runs one itself or has children.
     TBusyGuard(THTMLDocument& document, THTMLElement& element);
@@ -186,7 +199,12 @@ private:
   THTMLElement* frameSet_ = nullptr;
   std::unique_ptr<THTMLParser> parser_;
   std::unique_ptr<rtl::TStringList> sourceLines_;
-  std::unique_ptr<THTMLLocation> location_;
+  // Made by MakeLocation in the construction, freed through TLocationDeleter.
+  struct TLocationDeleter {
+    void operator()(THTMLLocation* location) const noexcept;
+  };
+  void MakeLocation();
+  std::unique_ptr<THTMLLocation, TLocationDeleter> location_;
   inet::THTTPCookieHandlingTypes cookieHandling_ = inet::chAPI;
   // Head and body elements below the document, in join order; destroyed ones leave by themselves.
   std::unique_ptr<THTMLNodeCollection> headers_;

@@ -19,7 +19,6 @@ namespace html {
 
 namespace {
 
-constexpr const char* kBusy = "A load or parse is already running on this document";
 constexpr const char* kDebugDirVariable = "TESSEL_DEBUG_DIR";
 constexpr std::string_view kDebugFolderName = "debug";
 constexpr size_t kNameLimit = 100;
@@ -87,8 +86,7 @@ void THTMLDocument::FreeTree() noexcept {
 }
 
 void THTMLDocument::LoadFromText(std::string_view text, bool dump) {
-  if (IsBusy()) throw rtl::Exception(kBusy);
-  TBusyGuard guard(*this, "LoadFromText");
+  TBusyGuard guard(*this);
   sourceLines_->SetText(text);
   dumpSource_ = dump;
   FreeTree();
@@ -96,8 +94,7 @@ void THTMLDocument::LoadFromText(std::string_view text, bool dump) {
 }
 
 void THTMLDocument::Parse() {
-  if (IsBusy()) throw rtl::Exception(kBusy);
-  TBusyGuard guard(*this, "Parse");
+  TBusyGuard guard(*this);
   ParseSource();
 }
 

@@ -1,5 +1,7 @@
 #include "html/dom/Element.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "html/dom/Document.h"
@@ -14,6 +16,8 @@ namespace {
 constexpr std::string_view kCRLF = "\r\n";
 constexpr const char* kNotImplemented = "not implemented yet.";
 const std::string kEmptyText;
+// Up to this many attributes, each value is looked up in the list itself.
+constexpr int32_t kAttributesLookedUpOneByOne = 8;
 
 bool IsBlankChar(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -149,22 +153,7 @@ void THTMLWriter::TrimLeftFrom(size_t start) {
 
 }  // namespace detail
 
-thread_local bool THTMLElement::nextAttributesFromTag_ = false;
-
-namespace detail {
-
-TAttributesFromTagScope::TAttributesFromTagScope() noexcept : saved_(THTMLElement::nextAttributesFromTag_) {
-  THTMLElement::nextAttributesFromTag_ = true;
-}
-
-TAttributesFromTagScope::~TAttributesFromTagScope() { THTMLElement::nextAttributesFromTag_ = saved_; }
-
-}  // namespace detail
-
 void THTMLElement::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
-  // Taken before anything else is made, so that only this element takes the mark.
-  attributesFromTag_ = nextAttributesFromTag_;
-  nextAttributesFromTag_ = false;
   THTMLDOMNode::Construct(ownerDocument, collection);
   TokenizeInner = true;
   Attributes.Open();
@@ -198,11 +187,30 @@ bool THTMLElement::IsFaithful() {
 std::string THTMLElement::AttributeString() const {
   std::string result;
   if (!Attributes.IsMade()) return result;
-  for (int32_t i = 0; i < Attributes->Count(); ++i) {
-    const std::string& line = Attributes->Strings(i);
-    std::string_view name = Attributes->Names(i);
-    // The value is looked up by name, so a repeated name is written with its first value.
-    std::string_view value = Attributes->Values(name);
+  const rtl::TStringList& list = *Attributes;
+  const int32_t count = list.Count();
+  // The value is looked up by name (letter case ignored), so a repeated name is written with
+  // its first value. Past a few attributes the first line of every name comes from one table
+  // made here, so that a tag with n attributes is written in time linear in n.
+  std::unordered_map<std::string, int32_t> firstOfName;
+  const bool byTable = count > kAttributesLookedUpOneByOne;
+  if (byTable) {
+    firstOfName.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+      const std::string& line = list.Strings(i);
+      const size_t n = line.find('=');
+      if (n != std::string::npos) firstOfName.emplace(rtl::LowerCase(std::string_view(line).substr(0, n)), i);
+    }
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string& line = list.Strings(i);
+    std::string_view name = list.Names(i);
+    std::string_view value;
+    if (!byTable) {
+      value = list.Values(name);
+    } else if (auto it = firstOfName.find(rtl::LowerCase(name)); it != firstOfName.end()) {
+      value = list.ValueFromIndex(it->second);
+    }
     if (i > 0) result.push_back(' ');
     if (!value.empty()) result.append(name).append("=").append(value);
     else if (line.find('=') != std::string::npos) result.append(name).append("=");

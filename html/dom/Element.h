@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "html/dom/Node.h"
 #include "html/parse/Tags.h"
@@ -39,23 +40,9 @@ private:
 };
 
 namespace detail {
-// The inner-HTML builder (html/InnerHTML.cpp).
-struct TInnerHTMLBuild;
-
-// While it lives, the next element constructed is marked as one whose attribute list the
-// factory replaces with a tag's (THTMLElement::AttributesComeFromTag). Only the first element
-// constructed takes the mark: elements its Construct makes on the way keep their defaults.
-class TAttributesFromTagScope {
-public:
-  TAttributesFromTagScope() noexcept;
-  ~TAttributesFromTagScope();
-  TAttributesFromTagScope(const TAttributesFromTagScope&) = delete;
-  TAttributesFromTagScope& operator=(const TAttributesFromTagScope&) = delete;
-
-private:
-  bool saved_;
-};
-
+// One running inner-HTML build (html/dom/InnerHTML.cpp): the stack of elements whose children
+// one SetInnerHTML call is building, and the line facts it lends their ancestors.
+class TInnerHTMLBuild;
 
 // The output buffer of the HTML writers. It remembers where its last non-blank character
 // (code above 32) stands, so that "is this segment blank" costs O(1).
@@ -102,7 +89,11 @@ public:
   [[nodiscard]] virtual std::string GetInnerHTML();
   // Replaces the children: frees every descendant and keeps the text in InnerHTMLText. Raises
   // Exception when a load, parse or inner-HTML change already runs on the owner document.
-  virtual void SetInnerHTML(std::string value);
+  void SetInnerHTML(std::string value) { SetInnerHTMLIn(nullptr, std::move(value)); }
+  // SetInnerHTML as one step of build, the inner-HTML build that gives this element the lines
+  // of value (nil for a change of its own): the element's children are then built by that
+  // build's loop rather than by a build of their own. Override this to change SetInnerHTML.
+  virtual void SetInnerHTMLIn(detail::TInnerHTMLBuild* build, std::string value);
   // The inner text of every child that is not a text run, without separators.
   [[nodiscard]] virtual std::string GetChildrenText();
   // Raises Exception "not implemented yet." whatever the value.
@@ -138,21 +129,28 @@ public:
   // True when the owner document asks for faithful output.
   [[nodiscard]] bool IsFaithful();
 
-  // The element factory (html/ElementFactory.h). A new child of this element, of the class of
-  // the parsed tag, with the tag's attributes, numbers, name, line, column and text; nil for
-  // an end tag. A class-library exception while it is made is reported to the owner document
-  // (code 4096, the tag's line and column) and passes on only when the handler cancels; the
-  // answer is then whatever was made before the failure.
+  // The element factory (html/elements/ElementFactory.cpp) defines these three, so that the
+  // core makes children of every class without knowing the classes. A new child of this
+  // element, of the class of the parsed tag, with the tag's attributes, numbers, name, line,
+  // column and text; nil for an end tag. A class-library exception while it is made is
+  // reported to the owner document (code 4096, the tag's line and column) and passes on only
+  // when the handler cancels; the answer is then whatever was made before the failure.
   THTMLElement* CreateChildFromTag(THTMLParsedTag& tag);
   // A new child made from one line of HTML: a text run for a line that is no tag line, nil for
   // an end tag, otherwise an element of the line's class with its attributes and number, the
   // line as its tag text. Line, Column and TagName stay unset.
   THTMLElement* CreateChildFromText(std::string_view line);
+  // A new text run (THTMLPlainText) as the last child, holding text as its inner HTML.
+  THTMLElement* CreateTextChild(std::string text);
 
   // The inner-HTML builder's close-line search: the index in Lines of the line that closes the
   // begin line at startLine for tag number tagNo, or -1. When Lines hold none, the parent
   // element is asked for the lines up to the close line (PullLines), which are appended here.
-  [[nodiscard]] int32_t FindCloseLine(int32_t startLine, THTMLTagType tagNo);
+  [[nodiscard]] int32_t FindCloseLine(int32_t startLine, THTMLTagType tagNo) {
+    return FindCloseLineIn(nullptr, startLine, tagNo);
+  }
+  // The same search run by build (nil outside a build), which keeps the facts it reads.
+  [[nodiscard]] int32_t FindCloseLineIn(detail::TInnerHTMLBuild* build, int32_t startLine, THTMLTagType tagNo);
   // Hands child the lines of this element after the child's Column up to the close line of
   // its nested begin line (child's Line + offset + 1, in this element's lines); false when
   // there is none. The child's Column becomes the close line.
@@ -162,7 +160,7 @@ public:
 
   // Runs the steps that need the element's tag text, attributes, number, name, line and column.
   // The element factory calls it after copying those from a parsed tag or a line of text; an
-  // element made by its construction alone gets it at the end of CreateElement.
+  // element made by its construction alone gets it at the end of CreateConstructed.
   virtual void TagCopied() {}
 
   uint8_t TagType = 0;
@@ -195,14 +193,25 @@ protected:
   [[nodiscard]] std::string AttributeString() const;
 
 private:
-  friend struct detail::TInnerHTMLBuild;
-  friend class detail::TAttributesFromTagScope;
-  // Set while the factory makes the next element; the element's Construct takes it over.
-  static thread_local bool nextAttributesFromTag_;
+  friend class detail::TInnerHTMLBuild;
+  template <class T>
+  friend T* CreateFromTag(THTMLDocument* ownerDocument, THTMLNodeCollection* collection);
   bool attributesFromTag_ = false;
   // While SetInnerHTML builds this element's children, or one of its descendants' children:
   // the facts of every line of Lines.
   THTMLLineFacts* lineFacts_ = nullptr;
 };
+
+// Makes an element of class T as Create does, marked as one whose attribute list the factory
+// replaces with a tag's right after construction (AttributesComeFromTag). Only this element
+// takes the mark: elements its Construct makes on the way keep their defaults.
+template <class T>
+T* CreateFromTag(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+  static_assert(std::is_base_of_v<THTMLElement, T>, "elements only");
+  T* element = new T();
+  static_cast<THTMLElement*>(element)->attributesFromTag_ = true;
+  detail::ConstructNode(element, ownerDocument, collection);
+  return element;
+}
 
 }  // namespace html

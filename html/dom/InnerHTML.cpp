@@ -6,7 +6,9 @@
 // lines in the same way. The nested builds run on one explicit stack of frames (one per element
 // being built), so any nesting depth is built in bounded stack: when the builder gives a child
 // its lines, the child's SetInnerHTML does its first steps and hands its frame back to the
-// builder instead of building at once.
+// builder instead of building at once. The build is an object of the outermost call, handed
+// to every call that takes part in it (SetInnerHTMLIn, FindCloseLineIn); no state is kept
+// between calls.
 //
 // While an element builds, the facts of its Lines are kept beside them (THTMLLineFacts), so a
 // close-line search is a lookup in facts, never a re-read of the lines. A close-line search
@@ -30,7 +32,6 @@
 #include "html/dom/Element.h"
 #include "html/lines/LineList.h"
 #include "html/lines/LineSplitter.h"
-#include "html/elements/TextElements.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace html {
@@ -50,7 +51,12 @@ void AppendLines(std::string_view text, rtl::TStrings& lines, THTMLLineFacts* fa
 
 namespace detail {
 
-struct TInnerHTMLBuild {
+// One SetInnerHTML call's build: the stack of frames (one per element whose children are being
+// built, the element that was given the text at the bottom), the facts lent to ancestors above
+// the stack, and the child whose SetInnerHTMLIn the build is calling. Every call that takes
+// part in the build receives it; nothing of it outlives the call that made it.
+class TInnerHTMLBuild {
+public:
   // One element whose children are being built from its lines.
   struct TFrame {
     THTMLElement* element;
@@ -75,6 +81,31 @@ struct TInnerHTMLBuild {
     }
   };
 
+  TInnerHTMLBuild() = default;
+  TInnerHTMLBuild(const TInnerHTMLBuild&) = delete;
+  TInnerHTMLBuild& operator=(const TInnerHTMLBuild&) = delete;
+  // The frames go before the lent facts are taken back.
+  ~TInnerHTMLBuild() {
+    stack_.clear();
+    for (TLent& l : lent_)
+      if (l.ref.Get() && l.element->lineFacts_ == l.facts.get()) l.element->lineFacts_ = nullptr;
+  }
+
+  // Builds first's children, and theirs, until the stack is empty.
+  void Run(TFrame first);
+  // Whether e is the child this build is giving lines to: its SetInnerHTMLIn hands its frame
+  // to the stack (Push) instead of running a build of its own.
+  [[nodiscard]] bool IsGiving(const THTMLElement* e) const { return given_ == e; }
+  void Push(TFrame frame) { stack_.push_back(std::move(frame)); }
+  // The facts of the lines the given child has now: a view of its builder's facts when they
+  // are the lines it was given, unchanged.
+  [[nodiscard]] std::unique_ptr<THTMLLineFacts> GivenFacts(const rtl::TStrings& lines) const;
+  // The facts of e's Lines for a close-line search: the building element's own, or new ones
+  // lent to e for the rest of the build.
+  [[nodiscard]] THTMLLineFacts* FactsOf(THTMLElement* e);
+  [[nodiscard]] const std::vector<TFrame>& Frames() const { return stack_; }
+
+private:
   // An ancestor of the built element, above the stack, whose facts this build lent it.
   struct TLent {
     THTMLElement* element;
@@ -82,82 +113,48 @@ struct TInnerHTMLBuild {
     std::unique_ptr<THTMLLineFacts> facts;
   };
 
-  // The stack of the builder running on this thread, and the child whose SetInnerHTML it is
-  // calling: that call hands its frame to the stack.
-  static thread_local std::vector<TFrame>* running;
-  static thread_local std::vector<TLent>* lent;
-  static thread_local THTMLElement* deferred;
-  // Which of the builder's lines the deferred child was given: first and count.
-  static thread_local int32_t givenFirst;
-  static thread_local int32_t givenCount;
-
-  // The facts of e's Lines for a close-line search: the building element's own, those lent for
-  // this build, or (outside a build) a copy kept in copies for the one search.
-  static THTMLLineFacts* FactsOf(THTMLElement* e, std::vector<std::unique_ptr<THTMLLineFacts>>& copies);
-
-  static void Run(TFrame first);
   // One turn on the top frame: one line handled, or the frame finished.
-  static void Step(std::vector<TFrame>& stack);
-  static void GiveLines(THTMLElement* child, std::string text, int32_t first, int32_t last);
-  // The facts of the lines the deferred child has now: a view of the builder's facts when
-  // they are the lines it was given, unchanged.
-  static std::unique_ptr<THTMLLineFacts> GivenFacts(const rtl::TStrings& lines);
+  void Step();
+  void GiveLines(THTMLElement* child, std::string text, int32_t first, int32_t last);
+
+  std::vector<TFrame> stack_;
+  std::vector<TLent> lent_;
+  // The child whose SetInnerHTMLIn is running, and which of the builder's lines it was given.
+  const THTMLElement* given_ = nullptr;
+  int32_t givenFirst_ = 0;
+  int32_t givenCount_ = 0;
 };
 
-thread_local std::vector<TInnerHTMLBuild::TFrame>* TInnerHTMLBuild::running = nullptr;
-thread_local std::vector<TInnerHTMLBuild::TLent>* TInnerHTMLBuild::lent = nullptr;
-thread_local THTMLElement* TInnerHTMLBuild::deferred = nullptr;
-thread_local int32_t TInnerHTMLBuild::givenFirst = 0;
-thread_local int32_t TInnerHTMLBuild::givenCount = 0;
-
 void TInnerHTMLBuild::Run(TFrame first) {
-  struct TRestore {
-    std::vector<TFrame>* savedRunning;
-    std::vector<TLent>* savedLent;
-    std::vector<TLent> lent;
-    ~TRestore() {
-      for (TLent& l : lent)
-        if (l.ref.Get() && l.element->lineFacts_ == l.facts.get()) l.element->lineFacts_ = nullptr;
-      running = savedRunning;
-      TInnerHTMLBuild::lent = savedLent;
-    }
-  } restore{running, lent, {}};
-  std::vector<TFrame> stack;
-  stack.push_back(std::move(first));
-  running = &stack;
-  lent = &restore.lent;
-  while (!stack.empty()) Step(stack);
-  // The frames go before the lent facts are taken back.
+  stack_.push_back(std::move(first));
+  while (!stack_.empty()) Step();
 }
 
-THTMLLineFacts* TInnerHTMLBuild::FactsOf(THTMLElement* e, std::vector<std::unique_ptr<THTMLLineFacts>>& copies) {
+THTMLLineFacts* TInnerHTMLBuild::FactsOf(THTMLElement* e) {
   if (e->lineFacts_) return e->lineFacts_;
   auto facts = std::make_unique<THTMLLineFacts>(*e->Lines);
   THTMLLineFacts* result = facts.get();
-  if (lent) {
-    e->lineFacts_ = result;
-    lent->push_back({e, NodeRef(e), std::move(facts)});
-  } else {
-    copies.push_back(std::move(facts));
-  }
+  e->lineFacts_ = result;
+  lent_.push_back({e, NodeRef(e), std::move(facts)});
   return result;
 }
 
 void TInnerHTMLBuild::GiveLines(THTMLElement* child, std::string text, int32_t first, int32_t last) {
   struct TClear {
-    ~TClear() { deferred = nullptr; }
-  } clear;
-  deferred = child;
-  givenFirst = first;
-  givenCount = std::max(0, last - first + 1);
-  child->SetInnerHTML(std::move(text));
+    const THTMLElement*& given;
+    ~TClear() { given = nullptr; }
+  } clear{given_};
+  given_ = child;
+  givenFirst_ = first;
+  givenCount_ = std::max(0, last - first + 1);
+  child->SetInnerHTMLIn(this, std::move(text));
 }
 
-std::unique_ptr<THTMLLineFacts> TInnerHTMLBuild::GivenFacts(const rtl::TStrings& lines) {
-  const TFrame& builder = running->back();
+std::unique_ptr<THTMLLineFacts> TInnerHTMLBuild::GivenFacts(const rtl::TStrings& lines) const {
+  const TFrame& builder = stack_.back();
   const rtl::TStrings& own = *builder.element->Lines;
-  const int32_t first = givenFirst;
-  const int32_t count = givenCount;
+  const int32_t first = givenFirst_;
+  const int32_t count = givenCount_;
   if (lines.Count() != count || int64_t(first) + count > builder.facts->Count() || int64_t(first) + count > own.Count())
     return std::make_unique<THTMLLineFacts>(lines);
   for (int32_t k = 0; k < count; ++k)
@@ -165,7 +162,8 @@ std::unique_ptr<THTMLLineFacts> TInnerHTMLBuild::GivenFacts(const rtl::TStrings&
   return THTMLLineFacts::Slice(*builder.facts, first, count);
 }
 
-void TInnerHTMLBuild::Step(std::vector<TFrame>& stack) {
+void TInnerHTMLBuild::Step() {
+  std::vector<TFrame>& stack = stack_;
   const size_t level = stack.size() - 1;
   TFrame& f = stack[level];
   THTMLElement* element = f.element;
@@ -194,10 +192,9 @@ void TInnerHTMLBuild::Step(std::vector<TFrame>& stack) {
   THTMLDocument* document = element->GetOwnerDocument();
 
   if (!IsHTMLTagLine(line)) {
-    auto* text = Create<THTMLPlainText>(document, element->ChildNodes.get());
+    THTMLElement* text = element->CreateTextChild(line);
     text->Line = i;
     text->Column = i;
-    text->SetInnerHTML(line);
     ++f.i;
     return;
   }
@@ -230,7 +227,7 @@ void TInnerHTMLBuild::Step(std::vector<TFrame>& stack) {
     ++f.i;
     return;
   }
-  const int32_t c = element->FindCloseLine(i, t);
+  const int32_t c = element->FindCloseLineIn(this, i, t);
   // The search may have appended pulled lines; f and lines still stand (no frame was pushed).
   std::string text;
   int32_t given = 0;
@@ -272,12 +269,11 @@ void TInnerHTMLBuild::Step(std::vector<TFrame>& stack) {
 
 }  // namespace detail
 
-void THTMLElement::SetInnerHTML(std::string value) {
+void THTMLElement::SetInnerHTMLIn(detail::TInnerHTMLBuild* build, std::string value) {
   using detail::TInnerHTMLBuild;
   THTMLDocument* document = GetOwnerDocument();
   if (document && document->IsLoading()) throw rtl::Exception(kBusy);
-  const bool handBack = TInnerHTMLBuild::deferred == this && TInnerHTMLBuild::running;
-  TInnerHTMLBuild::deferred = nullptr;
+  const bool handBack = build && build->IsGiving(this);
   std::unique_ptr<THTMLDocument::TBusyGuard> guard;
   if (document) guard = std::make_unique<THTMLDocument::TBusyGuard>(*document, *this);
 
@@ -288,17 +284,20 @@ void THTMLElement::SetInnerHTML(std::string value) {
   else Lines->SetText(InnerHTMLText);
 
   if (Lines->Count() == 0) {
-    if (!InnerHTMLText.empty())
-      Create<THTMLPlainText>(document, ChildNodes.get())->SetInnerHTML(InnerHTMLText);
+    if (!InnerHTMLText.empty()) (void)CreateTextChild(InnerHTMLText);
     return;
   }
   TInnerHTMLBuild::TFrame frame(this, std::move(guard),
-                               handBack ? TInnerHTMLBuild::GivenFacts(*Lines) : std::make_unique<THTMLLineFacts>(*Lines));
-  if (handBack) TInnerHTMLBuild::running->push_back(std::move(frame));
-  else TInnerHTMLBuild::Run(std::move(frame));
+                               handBack ? build->GivenFacts(*Lines) : std::make_unique<THTMLLineFacts>(*Lines));
+  if (handBack) {
+    build->Push(std::move(frame));
+    return;
+  }
+  TInnerHTMLBuild own;
+  own.Run(std::move(frame));
 }
 
-int32_t THTMLElement::FindCloseLine(int32_t startLine, THTMLTagType tagNo) {
+int32_t THTMLElement::FindCloseLineIn(detail::TInnerHTMLBuild* build, int32_t startLine, THTMLTagType tagNo) {
   // A search that fails asks the parent, which may ask its own parent, and so on: the chain
   // of askers is climbed and then walked down again, each level taking the lines its parent
   // found for it, as PullLines does one level at a time.
@@ -308,15 +307,22 @@ int32_t THTMLElement::FindCloseLine(int32_t startLine, THTMLTagType tagNo) {
     int32_t start;
     THTMLLineFacts* facts;
   };
+  // Outside a build, facts an element does not keep are made for this search alone.
   std::vector<std::unique_ptr<THTMLLineFacts>> copies;
+  auto factsOf = [build, &copies](THTMLElement* e) -> THTMLLineFacts* {
+    if (build) return build->FactsOf(e);
+    if (e->lineFacts_) return e->lineFacts_;
+    copies.push_back(std::make_unique<THTMLLineFacts>(*e->Lines));
+    return copies.back().get();
+  };
   // While this element is the one being built, its ancestors up to the first one built are
   // normally the elements of the frames below it: taking each parent and its facts from there
   // (once the parent is checked) keeps the levels from waiting on one another's loads.
-  const std::vector<TInnerHTMLBuild::TFrame>* frames = TInnerHTMLBuild::running;
+  const std::vector<TInnerHTMLBuild::TFrame>* frames = build ? &build->Frames() : nullptr;
   size_t frame = frames && !frames->empty() && frames->back().element == this ? frames->size() - 1 : 0;
   std::vector<TLevel> chain;
   chain.reserve(frame + 4);
-  chain.push_back({this, startLine, TInnerHTMLBuild::FactsOf(this, copies)});
+  chain.push_back({this, startLine, factsOf(this)});
   int32_t found = chain[0].facts->FindCloseLine(startLine, tagNo);
   while (found == -1) {
     const TLevel& asker = chain.back();
@@ -336,7 +342,7 @@ int32_t THTMLElement::FindCloseLine(int32_t startLine, THTMLTagType tagNo) {
     parent->PulledLineCount = 0;
     const int64_t start = int64_t(asker.element->Line) + int64_t(asker.start) + 1;
     if (start < 0 || start > std::numeric_limits<int32_t>::max()) break;
-    if (!facts) facts = TInnerHTMLBuild::FactsOf(parent, copies);
+    if (!facts) facts = factsOf(parent);
     chain.push_back({parent, int32_t(start), facts});
     found = facts->FindCloseLine(int32_t(start), tagNo);
   }

@@ -15,8 +15,6 @@ namespace {
 uint64_t gJoinSerial = 0;
 // Marks of one descendant walk, so that a node standing twice is collected once.
 uint64_t gWalkMark = 0;
-// The nodes whose children Destroy is freeing, outermost first; shared by nested calls.
-thread_local std::vector<THTMLDOMNode*> gDestroyStack;
 
 [[noreturn]] void RaiseNotImplemented(const char* operation) {
   throw rtl::Exception(rtl::Format("%s not yet implemented in %s class", operation, "THTMLDomNode"));
@@ -71,11 +69,6 @@ void ReleaseLife(TNodeLife* life) noexcept {
 THTMLDOMNode::~THTMLDOMNode() {
   if (life_) life_->node = nullptr;
   detail::ReleaseLife(life_);
-}
-
-std::unique_ptr<THTMLElementCollection> THTMLDOMNode::TAllNodesMaker::Make(THTMLDOMNode* owner) {
-  return std::unique_ptr<THTMLElementCollection>(
-      new THTMLElementCollection(owner, THTMLNodeCollection::TDescendantView{}));
 }
 
 void THTMLDOMNode::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
@@ -263,10 +256,9 @@ void Destroy(THTMLDOMNode* node) noexcept {
   if (!node || node->going_) return;
   // The children of every node on this stack are destroyed by the loop rather than by
   // recursion, so the depth of the tree does not reach the machine stack. A Teardown that
-  // destroys other nodes nests a call that works above this call's base on the same stack, so
-  // a nested destruction costs no stack of its own.
-  std::vector<THTMLDOMNode*>& stack = gDestroyStack;
-  const size_t base = stack.size();
+  // destroys other nodes nests a call with a stack of its own; such nesting comes from the
+  // classes (a registry freed, a frame's inner document), never from the depth of the tree.
+  std::vector<THTMLDOMNode*> stack;
   auto begin = [&stack](THTMLDOMNode* n) {
     n->going_ = true;
     if (n->life_) n->life_->node = nullptr;
@@ -274,7 +266,7 @@ void Destroy(THTMLDOMNode* node) noexcept {
     stack.push_back(n);
   };
   begin(node);
-  while (stack.size() > base) {
+  while (!stack.empty()) {
     THTMLDOMNode* top = stack.back();
     THTMLDOMNode* child = nullptr;
     if (top->ChildNodes.IsMade() && top->ChildNodes->TakeFirst(child)) {

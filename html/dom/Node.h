@@ -181,14 +181,8 @@ public:
   // When the node joined the tree: every node made later has a larger serial.
   [[nodiscard]] uint64_t JoinSerial() const { return joinSerial_; }
 
-private:
-  struct TAllNodesMaker {
-    [[nodiscard]] static std::unique_ptr<THTMLElementCollection> Make(THTMLDOMNode* owner);
-  };
-
-public:
   // Made when first read: a view costs nothing until someone looks at it.
-  detail::TMadeOnUse<THTMLElementCollection, THTMLDOMNode, TAllNodesMaker> AllNodes{this};
+  detail::TMadeOnUse<THTMLDescendantView, THTMLDOMNode> AllNodes{this};
   // Made when first read: a node that never has a child (a text run, mostly) keeps no list.
   detail::TMadeOnUse<THTMLElementCollection, THTMLDOMNode> ChildNodes{this};
   std::string LeadingText;

@@ -19,61 +19,30 @@ void BumpTreeVersion() noexcept { gTreeVersion.fetch_add(1, std::memory_order_re
 
 THTMLNodeCollection::THTMLNodeCollection(THTMLDOMNode* ownerNode) : ownerNode_(ownerNode) {}
 
-THTMLNodeCollection::THTMLNodeCollection(THTMLDOMNode* ownerNode, TDescendantView)
-    : ownerNode_(ownerNode), view_(std::make_unique<TViewState>()) {}
-
 THTMLNodeCollection::~THTMLNodeCollection() {
-  // A view only shows the tree: the owner node frees its children itself.
-  if (!view_) FreeItems();
+  FreeItems();
   ownerNode_ = nullptr;
 }
 
-void THTMLNodeCollection::CheckIndex(int32_t index) const {
-  if (index < 0 || index >= GetCount()) rtl::RaiseListIndexError(index);
-}
+namespace {
 
-const std::vector<THTMLDOMNode*>& THTMLNodeCollection::ViewItems() const {
-  uint64_t version = detail::TreeVersion();
-  TViewState& view = *view_;
-  if (view.cacheVersion != version) {
-    view.cache.clear();
-    if (ownerNode_) detail::CollectDescendants(ownerNode_, view.floor, view.cache);
-    view.cacheVersion = version;
-  }
-  return view.cache;
-}
-
-THTMLDOMNode* THTMLNodeCollection::GetItem(int32_t index) const {
-  CheckIndex(index);
-  if (view_) return ViewItems()[size_t(index)];
-  return items_[head_ + size_t(index)];
-}
-
-int32_t THTMLNodeCollection::GetCount() const {
-  if (view_) return int32_t(ViewItems().size());
-  return int32_t(items_.size() - head_);
-}
-
-THTMLDOMNode* const* THTMLNodeCollection::begin() const {
-  if (view_) return ViewItems().data();
-  return items_.data() + head_;
-}
-
-THTMLDOMNode* const* THTMLNodeCollection::end() const {
-  if (view_) return ViewItems().data() + ViewItems().size();
-  return items_.data() + items_.size();
-}
-
-int32_t THTMLNodeCollection::IndexOf(const THTMLDOMNode* node) const {
-  THTMLDOMNode* const* first = begin();
-  THTMLDOMNode* const* last = end();
+int32_t IndexIn(THTMLDOMNode* const* first, THTMLDOMNode* const* last, const THTMLDOMNode* node) {
   THTMLDOMNode* const* it = std::find(first, last, node);
   return it == last ? -1 : int32_t(it - first);
 }
 
+}  // namespace
+
+THTMLDOMNode* THTMLNodeCollection::GetItem(int32_t index) const {
+  if (index < 0 || index >= GetCount()) rtl::RaiseListIndexError(index);
+  return items_[head_ + size_t(index)];
+}
+
+int32_t THTMLNodeCollection::GetCount() const { return int32_t(items_.size() - head_); }
+
+int32_t THTMLNodeCollection::IndexOf(const THTMLDOMNode* node) const { return IndexIn(begin(), end(), node); }
+
 int32_t THTMLNodeCollection::Add(THTMLDOMNode* node) {
-  // A view follows the tree; a node joins it by joining the tree.
-  if (view_) return IndexOf(node);
   items_.push_back(node);
   if (node) node->NoteAdded(this);
   detail::BumpTreeVersion();
@@ -81,7 +50,7 @@ int32_t THTMLNodeCollection::Add(THTMLDOMNode* node) {
 }
 
 void THTMLNodeCollection::Reserve(int32_t count) {
-  if (view_ || count <= 0) return;
+  if (count <= 0) return;
   items_.reserve(items_.size() + size_t(count));
 }
 
@@ -106,7 +75,7 @@ void THTMLNodeCollection::EraseAt(size_t position) {
 int32_t THTMLNodeCollection::Remove(THTMLDOMNode* node) {
   // The node's own records answer "not here" without a scan: a child that its parent's
   // freeing loop took out removes itself again on the way.
-  if (view_ || (node && !node->StandsIn(this))) return -1;
+  if (node && !node->StandsIn(this)) return -1;
   auto it = std::find(items_.begin() + std::ptrdiff_t(head_), items_.end(), node);
   if (it == items_.end()) return -1;
   size_t position = size_t(it - items_.begin());
@@ -117,7 +86,7 @@ int32_t THTMLNodeCollection::Remove(THTMLDOMNode* node) {
 }
 
 bool THTMLNodeCollection::TakeFirst(THTMLDOMNode*& node) {
-  if (view_ || head_ == items_.size()) return false;
+  if (head_ == items_.size()) return false;
   node = items_[head_];
   EraseAt(head_);
   if (node) node->NoteRemoved(this);
@@ -125,7 +94,6 @@ bool THTMLNodeCollection::TakeFirst(THTMLDOMNode*& node) {
 }
 
 void THTMLNodeCollection::RemoveAllOf(THTMLDOMNode* node, int32_t count) {
-  if (view_) return;
   auto first = items_.begin() + std::ptrdiff_t(head_);
   // Nodes mostly go in the order they were added: a node that stands once, at the front, is
   // taken out without a scan, so a registry freed in order costs linear time.
@@ -141,31 +109,49 @@ void THTMLNodeCollection::RemoveAllOf(THTMLDOMNode* node, int32_t count) {
 }
 
 void THTMLNodeCollection::FreeItems() {
-  if (view_) {
-    // Walk a snapshot in join order; a node freed with an earlier one's subtree is skipped.
-    std::vector<NodeRef> snapshot;
-    const std::vector<THTMLDOMNode*>& items = ViewItems();
-    snapshot.reserve(items.size());
-    for (THTMLDOMNode* node : items) snapshot.emplace_back(node);
-    for (const NodeRef& ref : snapshot)
-      if (THTMLDOMNode* node = ref.Get()) Destroy(node);
-    return;
-  }
   THTMLDOMNode* node = nullptr;
   while (TakeFirst(node)) Destroy(node);
 }
 
 void THTMLNodeCollection::Clear(bool freeItems) {
   if (freeItems) FreeItems();
-  if (view_) {
-    view_->floor = detail::CurrentJoinSerial();
-    detail::BumpTreeVersion();
-    return;
-  }
   for (size_t i = head_; i < items_.size(); ++i)
     if (items_[i]) items_[i]->NoteRemoved(this);
   items_.clear();
   head_ = 0;
+  detail::BumpTreeVersion();
+}
+
+// THTMLDescendantView
+
+const std::vector<THTMLDOMNode*>& THTMLDescendantView::Items() const {
+  const uint64_t version = detail::TreeVersion();
+  if (cacheVersion_ != version) {
+    cache_.clear();
+    if (ownerNode_) detail::CollectDescendants(ownerNode_, floor_, cache_);
+    cacheVersion_ = version;
+  }
+  return cache_;
+}
+
+THTMLDOMNode* THTMLDescendantView::GetItem(int32_t index) const {
+  if (index < 0 || index >= GetCount()) rtl::RaiseListIndexError(index);
+  return Items()[size_t(index)];
+}
+
+int32_t THTMLDescendantView::IndexOf(const THTMLDOMNode* node) const { return IndexIn(begin(), end(), node); }
+
+void THTMLDescendantView::Clear(bool freeItems) {
+  if (freeItems) {
+    // Walk a snapshot in join order; a node freed with an earlier one's subtree is skipped.
+    std::vector<NodeRef> snapshot;
+    const std::vector<THTMLDOMNode*>& items = Items();
+    snapshot.reserve(items.size());
+    for (THTMLDOMNode* node : items) snapshot.emplace_back(node);
+    for (const NodeRef& ref : snapshot)
+      if (THTMLDOMNode* node = ref.Get()) Destroy(node);
+  }
+  floor_ = detail::CurrentJoinSerial();
   detail::BumpTreeVersion();
 }
 

@@ -8,12 +8,14 @@
 // holds a destroyed node. Indexes count from 0; a bad index raises EListError
 // "List index out of bounds (%d)". Main thread only.
 //
-// A node's AllNodes is a descendant view: its items are the node's live descendants in the
-// order in which they joined the tree, computed from the tree on demand and cached until the
-// tree changes. Add and Remove do not change a view; Clear(false) empties it (descendants that
-// join later appear in it again) and Clear(true) frees every node in it, top-level nodes first.
-// Free a node's descendants with AllNodes->Clear(true): a loop that frees item 0 until the count
-// is 0 makes the view be computed again on every turn.
+// A node's AllNodes is a descendant view (THTMLDescendantView), a type of its own with the
+// reading operations of a collection and Clear, but no Add or Remove: its items are the node's
+// live descendants in the order in which they joined the tree, computed from the tree on
+// demand and cached until the tree changes; a node joins or leaves it by joining or leaving
+// the tree. Clear(false) empties it (descendants that join later appear in it again) and
+// Clear(true) frees every node in it, top-level nodes first. Free a node's descendants with
+// AllNodes->Clear(true): a loop that frees item 0 until the count is 0 makes the view be
+// computed again on every turn.
 //
 // A list that must not free its items when it goes (a header's metas, a control's child
 // controls) is emptied with Clear(false) before it is destroyed.
@@ -57,17 +59,11 @@ public:
   int32_t Remove(THTMLDOMNode* node);
   // With freeItems, frees every item first; then empties the list.
   void Clear(bool freeItems);
-  // Makes room for count more items, so that adding them allocates nothing. A view ignores it.
+  // Makes room for count more items, so that adding them allocates nothing.
   void Reserve(int32_t count);
 
-  // Items in order; for a view, the cached snapshot (valid until the tree next changes).
-  [[nodiscard]] THTMLDOMNode* const* begin() const;
-  [[nodiscard]] THTMLDOMNode* const* end() const;
-
-protected:
-  // A descendant view of ownerNode (its AllNodes).
-  struct TDescendantView {};
-  THTMLNodeCollection(THTMLDOMNode* ownerNode, TDescendantView);
+  [[nodiscard]] THTMLDOMNode* const* begin() const { return items_.data() + head_; }
+  [[nodiscard]] THTMLDOMNode* const* end() const { return items_.data() + items_.size(); }
 
 private:
   friend class THTMLDOMNode;
@@ -80,23 +76,43 @@ private:
   void RemoveAllOf(THTMLDOMNode* node, int32_t count);
   void EraseAt(size_t position);
   void FreeItems();
-  const std::vector<THTMLDOMNode*>& ViewItems() const;
-  void CheckIndex(int32_t index) const;
-
-  // What only a descendant view keeps: descendants that joined at or before floor are not
-  // shown; cache holds the items computed at tree version cacheVersion.
-  struct TViewState {
-    uint64_t floor = 0;
-    std::vector<THTMLDOMNode*> cache;
-    uint64_t cacheVersion = 0;
-  };
 
   THTMLDOMNode* ownerNode_;
   // Items are items_[head_..]; taking the first item only moves head_.
   std::vector<THTMLDOMNode*> items_;
   size_t head_ = 0;
-  // Set for a view only, so that the many plain lists (every parent's ChildNodes) stay small.
-  std::unique_ptr<TViewState> view_;
+};
+
+// A node's AllNodes (see above). Items and indexes follow the collection's rules; the items
+// given by begin and end are a snapshot, valid until the tree next changes.
+class THTMLDescendantView : public THTMLCustomCollection {
+public:
+  explicit THTMLDescendantView(THTMLDOMNode* ownerNode) : ownerNode_(ownerNode) {}
+  THTMLDescendantView(const THTMLDescendantView&) = delete;
+  THTMLDescendantView& operator=(const THTMLDescendantView&) = delete;
+  const char* ClassName() const override { return "THTMLDescendantView"; }
+
+  [[nodiscard]] THTMLDOMNode* GetOwnerNode() const { return ownerNode_; }
+  [[nodiscard]] THTMLDOMNode* GetItem(int32_t index) const;
+  [[nodiscard]] THTMLDOMNode* GetNode(int32_t index) const { return GetItem(index); }
+  [[nodiscard]] int32_t GetCount() const { return int32_t(Items().size()); }
+  // Index of node; -1 when it is no descendant shown.
+  [[nodiscard]] int32_t IndexOf(const THTMLDOMNode* node) const;
+  // With freeItems, frees every node shown first; then hides every descendant there is now.
+  void Clear(bool freeItems);
+
+  [[nodiscard]] THTMLDOMNode* const* begin() const { return Items().data(); }
+  [[nodiscard]] THTMLDOMNode* const* end() const { return Items().data() + Items().size(); }
+
+private:
+  const std::vector<THTMLDOMNode*>& Items() const;
+
+  THTMLDOMNode* ownerNode_;
+  // Descendants that joined at or before floor_ are not shown; cache_ holds the items computed
+  // at tree version cacheVersion_.
+  uint64_t floor_ = 0;
+  mutable std::vector<THTMLDOMNode*> cache_;
+  mutable uint64_t cacheVersion_ = 0;
 };
 
 // The typed collections add nothing but a typed constructor and, for forms, an accessor.
@@ -104,9 +120,6 @@ class THTMLElementCollection : public THTMLNodeCollection {
 public:
   using THTMLNodeCollection::THTMLNodeCollection;
   const char* ClassName() const override { return "THTMLElementCollection"; }
-
-private:
-  friend class THTMLDOMNode;
 };
 
 #define HTML_DECLARE_COLLECTION(Name)                                        \

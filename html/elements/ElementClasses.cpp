@@ -9,7 +9,8 @@ namespace html {
 namespace {
 
 template <class T>
-THTMLElement* Make(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+THTMLElement* Make(THTMLDocument* ownerDocument, THTMLNodeCollection* collection, THTMLElementOrigin origin) {
+  if (origin == eoTag) return CreateFromTag<T>(ownerDocument, collection);
   return Create<T>(ownerDocument, collection);
 }
 

@@ -6,7 +6,7 @@
 // Elements made from a parsed tag or a tag line get their attributes and tag text after their
 // construction; their TagCopied runs the steps that need them (a meta's evaluation, the
 // report of a row outside every table) and must be called once they are in place.
-// CreateElement makes an element through its construction alone and runs those steps at once.
+// CreateConstructed makes an element through its construction alone and runs those steps at once.
 #pragma once
 
 #include <array>
@@ -78,8 +78,13 @@ HTML_DECLARE_ELEMENT(THTMLColGroup, THTMLElement);
 HTML_DECLARE_ELEMENT(THTMLCol, THTMLElement);
 HTML_DECLARE_ELEMENT(THTMLNoFrames, THTMLElement);
 
+// What a new element's attributes come from: its construction alone (Create), or a tag whose
+// attribute list the factory copies in right after construction (CreateFromTag).
+enum THTMLElementOrigin : uint8_t { eoConstruction = 0, eoTag = 1 };
+
 // Makes an element of one class as the last child of collection's owner node.
-using THTMLElementCreator = THTMLElement* (*)(THTMLDocument* ownerDocument, THTMLNodeCollection* collection);
+using THTMLElementCreator = THTMLElement* (*)(THTMLDocument* ownerDocument, THTMLNodeCollection* collection,
+                                              THTMLElementOrigin origin);
 
 // The class of each tag number: a text run's number (62) gives THTMLText, the class of the
 // "plaintext" tag; a parsed text run is a THTMLPlainText instead.
@@ -91,7 +96,7 @@ extern const std::array<THTMLElementCreator, HTMLTagCount> TagElementClasses;
 [[nodiscard]] THTMLElementCreator InputElementClass(std::string_view typeValue);
 
 template <class T>
-T* CreateElement(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+T* CreateConstructed(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   T* element = Create<T>(ownerDocument, collection);
   element->TagCopied();
   return element;

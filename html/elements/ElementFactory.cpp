@@ -13,7 +13,9 @@ namespace html {
 
 namespace {
 
-THTMLElement* MakePlainText(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+THTMLElement* MakePlainText(THTMLDocument* ownerDocument, THTMLNodeCollection* collection,
+                            THTMLElementOrigin origin) {
+  if (origin == eoTag) return CreateFromTag<THTMLPlainText>(ownerDocument, collection);
   return Create<THTMLPlainText>(ownerDocument, collection);
 }
 
@@ -99,10 +101,7 @@ THTMLElement* THTMLElement::CreateChildFromTag(THTMLParsedTag& tag) {
     const THTMLTagType type = tag.EffectiveTagType();
     THTMLElementCreator creator = type == ttInput ? InputElementClass(tag.AttributeValue("type"))
                                                   : ElementClassOf(type, NoAttributes(), true);
-    {
-      detail::TAttributesFromTagScope fromTag;
-      element = creator(GetOwnerDocument(), ChildNodes.get());
-    }
+    element = creator(GetOwnerDocument(), ChildNodes.get(), eoTag);
     // An empty list given to a list not yet made would change nothing.
     if (tag.AttributeCount() > 0 || element->Attributes.IsMade()) tag.CopyAttributesTo(*element->Attributes);
     element->TagType = tag.TagType;
@@ -123,21 +122,21 @@ THTMLElement* THTMLElement::CreateChildFromText(std::string_view line) {
   bool isEnd = false;
   rtl::TStringList attributes;
   if (!ParseTagLine(line, type, isEnd, &attributes)) {
-    THTMLElement* text = MakePlainText(GetOwnerDocument(), ChildNodes.get());
-    text->SetInnerHTML(std::string(line));
-    return text;
+    return CreateTextChild(std::string(line));
   }
   if (isEnd) return nullptr;
-  THTMLElement* element = nullptr;
-  {
-    detail::TAttributesFromTagScope fromTag;
-    element = ElementClassOf(type, attributes, false)(GetOwnerDocument(), ChildNodes.get());
-  }
+  THTMLElement* element = ElementClassOf(type, attributes, false)(GetOwnerDocument(), ChildNodes.get(), eoTag);
   element->Attributes->Assign(&attributes);
   element->TagType = type;
   element->SetTagStr(std::string(line));
   element->TagCopied();
   return element;
+}
+
+THTMLElement* THTMLElement::CreateTextChild(std::string text) {
+  THTMLElement* child = Create<THTMLPlainText>(GetOwnerDocument(), ChildNodes.get());
+  child->SetInnerHTML(std::move(text));
+  return child;
 }
 
 THTMLElement* CreateElement(THTMLParsedTag& tag, THTMLDocument* document, THTMLElement* parentElement) {

@@ -78,7 +78,7 @@ void THTMLFrameSet::RemoveFrame(THTMLFrame* frame) {
   if (Frames) Frames->Remove(frame);
 }
 
-THTMLFrameSet* InitialFrameSet(THTMLDocument& document) {
+THTMLElement* InitialFrameSet(THTMLDocument& document) {
   auto* frameSet = Create<THTMLFrameSet>(&document, document.ChildNodes.get());
   frameSet->TagType = ttFrameset;
   return frameSet;
@@ -94,8 +94,7 @@ void THTMLFrame::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* co
   inner->SetAutoNavigate(false);
   inner->SetAutoParse(false);
   if (outer) {
-    // The inner document reports through the outer one's progress handler once documents
-    // carry one (it comes with the location).
+    inner->SetOnProgress(outer->GetOnProgress());
     if (outer->Frames) outer->Frames->Add(this);
   }
   if (auto* frameSet = dynamic_cast<THTMLFrameSet*>(GetParentNode())) SetFrameSet(frameSet);

@@ -4,9 +4,9 @@
 // head or caption, which are objects here) keeps the parameters written directly inside it
 // (Params); destroying it destroys them. A frameset becomes its document's frameset and keeps
 // the frames written directly inside it (Frames). Every frame owns an inner document, its only
-// child, made with navigation and parsing switched off; the frame frees it only while it is
-// still the frame's child. A frame's inner HTML is empty, so the inner document is never
-// written. InitialFrameSet gives a new document its frameset child.
+// child, made with navigation and parsing switched off and with the progress handler its outer
+// document has at that moment; the frame frees it only while it is still the frame's child. A frame's inner HTML is empty, so the inner document is never
+// written. InitialFrameSet (declared with the document) gives a new document its frameset child.
 #pragma once
 
 #include <cstdint>
@@ -101,9 +101,5 @@ private:
 };
 
 HTML_DECLARE_ELEMENT(THTMLIFrame, THTMLFrame);
-
-// Makes the frameset child that every new document holds until its first load: a frameset
-// with tag number 64, the document's first child and its frameset link.
-THTMLFrameSet* InitialFrameSet(THTMLDocument& document);
 
 }  // namespace html

@@ -151,7 +151,8 @@ void THTMLMemo::SetValue(const std::string& value) {
         const_cast<THTMLElement*>(static_cast<const THTMLElement*>(node))->SetInnerHTML(value);
         return;
       }
-  Create<THTMLPlainText>(GetOwnerDocument(), ChildNodes.get())->SetInnerHTML(value);
+  // Through the factory's line path, as any other element's child made from a line of HTML.
+  (void)CreateChildFromText(value);
 }
 
 // THTMLFile

@@ -125,7 +125,8 @@ class THTMLMemo : public THTMLFormControl {
 public:
   const char* ClassName() const override { return "THTMLMemo"; }
   [[nodiscard]] std::string GetValue() override { return GetInnerText(); }
-  // Gives the value to the first text-run child, or to a new text-run child when there is none.
+  // Gives the value to the first text-run child; without one, makes a child from the value as
+  // from a line of HTML (CreateChildFromText): a text run for text, an element for a tag line.
   void SetValue(const std::string& value) override;
 };
 

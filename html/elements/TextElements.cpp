@@ -130,7 +130,7 @@ void THTMLStyleElement::WriteInnerHTML(detail::THTMLWriter& out, int32_t depth) 
 
 // THTMLPlainText
 
-void THTMLPlainText::SetInnerHTML(std::string value) { InnerHTMLText = std::move(value); }
+void THTMLPlainText::SetInnerHTMLIn(detail::TInnerHTMLBuild*, std::string value) { InnerHTMLText = std::move(value); }
 
 std::string THTMLPlainText::GetInnerText() { return DecodeHTMLEntities(InnerHTMLText); }
 

@@ -129,7 +129,7 @@ public:
   [[nodiscard]] uint8_t GetTagType() override { return ttText; }
 
   // Stores the text; makes no children.
-  void SetInnerHTML(std::string value) override;
+  void SetInnerHTMLIn(detail::TInnerHTMLBuild* build, std::string value) override;
   [[nodiscard]] std::string GetInnerHTML() override { return InnerHTMLText; }
   // The text with its entity references decoded.
   [[nodiscard]] std::string GetInnerText() override;

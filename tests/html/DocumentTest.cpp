@@ -159,8 +159,8 @@ TEST(DocumentTest, BusyDocumentRefusesASecondLoadOrInnerHTMLChange) {
   THTMLElement* child = Add(div, ttB);
   NodeRef childRef(child);
   {
-    THTMLDocument::TBusyGuard load(*doc, "LoadFromText");
-    EXPECT_THROW(THTMLDocument::TBusyGuard(*doc, "Parse"), rtl::Exception);
+    THTMLDocument::TBusyGuard load(*doc);
+    EXPECT_THROW(THTMLDocument::TBusyGuard{*doc}, rtl::Exception);
     try {
       div->SetInnerHTML("<p>");
       ADD_FAILURE() << "no refusal";
@@ -176,7 +176,13 @@ TEST(DocumentTest, BusyDocumentRefusesASecondLoadOrInnerHTMLChange) {
     fresh->SetInnerHTML("text");
     EXPECT_EQ(fresh->InnerHTMLText, "text");
     EXPECT_THROW(div->SetInnerHTML(""), rtl::Exception);
-    EXPECT_THROW(THTMLDocument::TBusyGuard(*doc, "LoadFromText"), rtl::Exception);
+    // A load refused while a change runs says so in the load's one message.
+    try {
+      doc->LoadFromText("<p>", false);
+      ADD_FAILURE() << "no refusal";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.Message, "A load or parse is already running on this document");
+    }
     EXPECT_TRUE(childRef);
   }
   div->SetInnerHTML("new");

@@ -26,7 +26,7 @@ public:
   const char* ClassName() const override { return "TTestText"; }
   THTMLNodeKind GetNodeKind() const override { return nkPlainText; }
   uint8_t GetTagType() override { return ttText; }
-  void SetInnerHTML(std::string value) override { InnerHTMLText = std::move(value); }
+  void SetInnerHTMLIn(detail::TInnerHTMLBuild*, std::string value) override { InnerHTMLText = std::move(value); }
   bool HasOwnWriters() const override { return true; }
   void WriteInnerHTML(detail::THTMLWriter& out, int32_t) override { out.Append(InnerHTMLText); }
   void WriteOuterHTML(detail::THTMLWriter& out, int32_t depth) override {

@@ -32,7 +32,7 @@ TEST(ElementClassesTest, ClassOfEveryTagNumber) {
   auto* parent = testing::Built<THTMLDiv>(doc.get());
   for (size_t tag = 0; tag < HTMLTagCount; ++tag) {
     SCOPED_TRACE(tag);
-    THTMLElement* e = TagElementClasses[tag](doc.get(), parent->ChildNodes.get());
+    THTMLElement* e = TagElementClasses[tag](doc.get(), parent->ChildNodes.get(), eoConstruction);
     ASSERT_NE(e, nullptr);
     EXPECT_STREQ(e->ClassName(), kClassOfTag[tag]);
     EXPECT_EQ(e->GetParentNode(), parent);
@@ -64,7 +64,7 @@ TEST(ElementClassesTest, InputClassByType) {
   auto doc = testing::NewDocument();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type);
-    THTMLElement* e = InputElementClass(row.type)(doc.get(), doc->ChildNodes.get());
+    THTMLElement* e = InputElementClass(row.type)(doc.get(), doc->ChildNodes.get(), eoConstruction);
     EXPECT_STREQ(e->ClassName(), row.className);
     EXPECT_NE(dynamic_cast<THTMLFormControl*>(e), nullptr);
   }

@@ -32,7 +32,7 @@ T* Parsed(THTMLElement* parent, uint8_t tag, std::vector<std::string> attributes
 // An element of class T under parent, made through its constructor alone.
 template <class T>
 T* Built(THTMLElement* parent) {
-  return CreateElement<T>(parent->GetOwnerDocument(), parent->ChildNodes.get());
+  return CreateConstructed<T>(parent->GetOwnerDocument(), parent->ChildNodes.get());
 }
 
 inline THTMLPlainText* TextRun(THTMLElement* parent, std::string text, std::string lead = {}) {

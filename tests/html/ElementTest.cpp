@@ -90,6 +90,16 @@ TEST(ElementWriterTest, OuterHTMLInBothModes) {
       {"attribute texts: repeated name, bare name, empty value", false,
        [](THTMLDocument* d) { return Add(d, ttInput, {"a=1", "a=2", "checked", "x="}); },
        " <input a=1 a=1 checked x=>"},
+      // A bare name has the empty name, whose first value is that of a line starting with "=";
+      // a short and a long list give the same texts.
+      {"attribute texts: case-blind first values, few attributes", false,
+       [](THTMLDocument* d) { return Add(d, ttInput, {"a=1", "A=2", "checked", "x=", "=e"}); },
+       " <input a=1 A=1 =e x= =e>"},
+      {"attribute texts: case-blind first values, many attributes", false,
+       [](THTMLDocument* d) {
+         return Add(d, ttInput, {"a=1", "A=2", "checked", "x=", "=e", "b=3", "c=4", "d=5", "e=6", "B=7"});
+       },
+       " <input a=1 A=1 =e x= =e b=3 c=4 d=5 e=6 B=3>"},
   };
   for (const WriterCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ElementFixtures.h"
+#include "html/Location.h"
 
 namespace html {
 namespace {
@@ -73,6 +77,32 @@ TEST(EmbeddedElementsTest, FramesOwnInnerDocuments) {
   Destroy(frameSet);
   EXPECT_EQ(doc->GetFrameSet(), nullptr);
   EXPECT_EQ(doc->Frames->GetCount(), 0);
+}
+
+// A frame's inner document reports through the handler its outer document had when the frame
+// was made.
+TEST(EmbeddedElementsTest, FrameInnerDocumentTakesTheOuterProgressHandler) {
+  auto doc = NewDocument();
+  auto* bare = Parsed<THTMLFrame>(doc.get(), ttFrame);
+  EXPECT_FALSE(bare->GetDocument()->GetOnProgress());
+
+  std::vector<rtl::TObject*> senders;
+  std::vector<std::string> texts;
+  doc->SetOnProgress([&](rtl::TObject* sender, inet::HINTERNET, uint32_t, uint32_t, uint32_t status,
+                         const std::string& text, rtl::TDateTime, rtl::TDateTime, long double, const std::string&) {
+    EXPECT_EQ(status, DocumentProgressStatus);
+    senders.push_back(sender);
+    texts.push_back(text);
+  });
+  auto* frame = Parsed<THTMLFrame>(doc.get(), ttFrame);
+  auto* iframe = Parsed<THTMLIFrame>(Parsed<THTMLDiv>(doc.get(), ttDiv), ttIframe);
+  for (THTMLFrame* f : {frame, static_cast<THTMLFrame*>(iframe)}) {
+    ASSERT_TRUE(f->GetDocument()->GetOnProgress());
+    f->GetDocument()->DoProgress("inner", 1, 2);
+  }
+  EXPECT_EQ(senders, (std::vector<rtl::TObject*>{frame->GetDocument(), iframe->GetDocument()}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"inner", "inner"}));
+  EXPECT_FALSE(bare->GetDocument()->GetOnProgress());
 }
 
 TEST(EmbeddedElementsTest, FrameSetLinkAndInlineFrames) {

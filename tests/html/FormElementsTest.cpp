@@ -114,5 +114,34 @@ TEST(FormElementsTest, TextAreaValue) {
   EXPECT_EQ(run->InnerHTMLText, "new");
 }
 
+// A value given to a text area without a text run is made as a line of HTML is: markup makes
+// the element it names, an end tag nothing.
+TEST(FormElementsTest, TextAreaValueWithoutATextRunGoesThroughTheFactory) {
+  struct Row {
+    const char* value;
+    const char* childClass;  // nil: no child
+  };
+  const Row rows[] = {
+      {"plain text", "THTMLPlainText"},
+      {"<b>x</b>", "THTMLBold"},
+      {"<input type=checkbox>", "THTMLCheckBox"},
+      {"</b>", nullptr},
+  };
+  auto doc = NewDocument();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    auto* memo = Parsed<THTMLMemo>(doc.get(), ttTextarea);
+    memo->SetValue(row.value);
+    if (!row.childClass) {
+      EXPECT_EQ(memo->GetChildCount(), 0);
+      continue;
+    }
+    ASSERT_EQ(memo->GetChildCount(), 1);
+    EXPECT_STREQ(memo->GetChild(0)->ClassName(), row.childClass);
+    const THTMLElement* child = memo->GetChild(0);
+    EXPECT_EQ(child->GetNodeKind() == nkPlainText ? child->InnerHTMLText : child->GetTagStr(), row.value);
+  }
+}
+
 }  // namespace
 }  // namespace html

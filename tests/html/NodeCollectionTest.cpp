@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "html/dom/Element.h"
@@ -29,6 +31,16 @@ TLogged* AddLogged(THTMLElement* parent, const char* name) {
   e->TagName = name;
   return e;
 }
+
+// A node's AllNodes is computed from the tree: its type offers no Add or Remove that could
+// silently do nothing.
+template <class C>
+concept HasListMutators = requires(C& c, THTMLDOMNode* n) {
+  c.Add(n);
+  c.Remove(n);
+};
+static_assert(HasListMutators<THTMLNodeCollection>);
+static_assert(!HasListMutators<std::remove_reference_t<decltype(*std::declval<THTMLDOMNode&>().AllNodes)>>);
 
 TEST(NodeCollectionTest, BadIndexRaisesTheListError) {
   THTMLNodeCollection c(nullptr);

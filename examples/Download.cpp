@@ -50,8 +50,6 @@ int main(int argc, char** argv) {
     const uint32_t status = request.GetResponseNumber(inet::hdrStatusCode);
     std::printf("%s: status %u, %lld bytes written to %s\n", url, status, static_cast<long long>(file.Size()),
                 fileName);
-    request.Close();
-    connection.SetConnected(false);
     return status >= 200 && status < 300 ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "\n%s: %s\n", argv[0], e.what());

@@ -26,8 +26,8 @@ install(FILES ${PROJECT_BINARY_DIR}/TesselConfig.cmake ${PROJECT_BINARY_DIR}/Tes
         DESTINATION ${TESSEL_CMAKE_DIR})
 
 # tessel.pc finds the prefix from its own place, so it holds wherever --prefix puts it. Static
-# libraries need libcurl, OpenSSL and the thread library on every link line; shared ones
-# carry them themselves.
+# libraries need libcurl, OpenSSL, libpsl and the thread library on every link line; shared
+# ones carry them themselves.
 file(RELATIVE_PATH TESSEL_PC_PREFIX_FROM_PCDIR /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 string(REGEX REPLACE "/$" "" TESSEL_PC_PREFIX_FROM_PCDIR "${TESSEL_PC_PREFIX_FROM_PCDIR}")
 list(JOIN TESSEL_SANITIZE_LINK_FLAGS " " _sanitize)

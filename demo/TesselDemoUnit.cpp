@@ -45,8 +45,38 @@ private:
 
 TForm1::TForm1(rtl::TComponent* owner) : TForm(owner) {}
 
-// The tree goes first: its nodes point into nodeElements_.
-TForm1::~TForm1() { ClearTree(); }
+// The components outlive this part of the form: their last reports (a handle closing as they
+// are destroyed) must find no handler of it. The tree goes next: its nodes point into
+// nodeElements_.
+TForm1::~TForm1() {
+  if (HTMLDecoder1 != nullptr) HTMLDecoder1->SetOnProgress(nullptr);
+  for (inet::TInternetHTTPRequest* request : {InternetHTTPRequest1, InternetHTTPRequest2})
+    if (request != nullptr) request->SetOnProgress(nullptr);
+  ClearTree();
+}
+
+template <class F>
+void TForm1::RunTransfer(F&& transfer) {
+  TTransferGuard guard(*this);
+  closedDuringTransfer_ = false;
+  try {
+    transfer();
+  } catch (const rtl::EAbort&) {
+    throw;
+  } catch (...) {
+    if (closedDuringTransfer_) rtl::Abort();
+    throw;
+  }
+}
+
+void TForm1::DoClose(gui::TCloseAction& action) {
+  TForm::DoClose(action);
+  if (action == gui::caNone || !transferRunning_) return;
+  // The waiting layer call sees its handle closed and returns; the running Execute then raises.
+  closedDuringTransfer_ = true;
+  InternetHTTPRequest1->Close();
+  InternetHTTPRequest2->Close();
+}
 
 void TForm1::Loaded() {
   TForm::Loaded();
@@ -70,30 +100,32 @@ void TForm1::Loaded() {
 
 void TForm1::Button1Click(rtl::TObject* Sender) {
   (void)Sender;
-  TTransferGuard guard(*this);
-  const std::string url = Edit1->GetText();
-  InternetHTTPRequest1->SetURL(url);
-  HTMLDecoder1->SetURL(url);
-  ClearTree();
-  html::THTMLDocument* document = HTMLDecoder1->GetDocument();
-  AddElementNodes(nullptr, document);
-  Memo3->GetLines()->Clear();
-  Memo3->SetText(document->GetOuterHTML());
+  RunTransfer([this] {
+    const std::string url = Edit1->GetText();
+    InternetHTTPRequest1->SetURL(url);
+    HTMLDecoder1->SetURL(url);
+    ClearTree();
+    html::THTMLDocument* document = HTMLDecoder1->GetDocument();
+    AddElementNodes(nullptr, document);
+    Memo3->GetLines()->Clear();
+    Memo3->SetText(document->GetOuterHTML());
+  });
 }
 
 void TForm1::Button2Click(rtl::TObject* Sender) {
   (void)Sender;
-  TTransferGuard guard(*this);
-  InternetHTTPRequest2->SetURL(Edit1->GetText());
-  InternetHTTPRequest2->Open();
-  auto stream = std::make_unique<rtl::TStringStream>();
-  // The request keeps the last stream it wrote into; it must not point at a freed one.
-  struct TForgetStream {
-    inet::TInternetHTTPRequest* request;
-    ~TForgetStream() { request->SetTargetStream(nullptr); }
-  } forget{InternetHTTPRequest2};
-  InternetHTTPRequest2->Execute(stream.get());
-  Memo1->SetText(stream->DataString());
+  RunTransfer([this] {
+    InternetHTTPRequest2->SetURL(Edit1->GetText());
+    InternetHTTPRequest2->Open();
+    auto stream = std::make_unique<rtl::TStringStream>();
+    // The request keeps the last stream it wrote into; it must not point at a freed one.
+    struct TForgetStream {
+      inet::TInternetHTTPRequest* request;
+      ~TForgetStream() { request->SetTargetStream(nullptr); }
+    } forget{InternetHTTPRequest2};
+    InternetHTTPRequest2->Execute(stream.get());
+    Memo1->SetText(stream->DataString());
+  });
 }
 
 void TForm1::TreeView1Click(rtl::TObject* Sender) {

@@ -12,8 +12,12 @@
 // Tree nodes hold weak references to their elements: the next load of the document frees the
 // elements whether or not it succeeds, and a click on a node whose element is gone changes
 // nothing. Only one transfer runs at a time: the progress handlers process pending messages,
-// so a second "Parse" or "Download" can be clicked while one runs; it is refused with an
-// exception before it touches the shared connection. Main thread only.
+// and a transfer that waits for a slow server runs the window's events while it waits, so a
+// second "Parse" or "Download" can be clicked while one runs; it is refused with an exception
+// before it touches the shared connection. Closing the form while a transfer runs closes both
+// requests, which ends the transfer at once; the click that started it then ends silently. A
+// form that is destroyed first takes its handlers from the components, so no report of their
+// last steps reaches it. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -77,9 +81,18 @@ public:
   inet::TInternetSession* InternetSession1 = nullptr;
   inet::TInternetHTTPRequest* InternetHTTPRequest2 = nullptr;
 
+protected:
+  // Closing while a transfer runs cancels it.
+  void DoClose(gui::TCloseAction& action) override;
+
 private:
   // Marks a transfer as running for its lifetime; refuses a second one.
   class TTransferGuard;
+
+  // Runs transfer under a TTransferGuard; when the form was closed meanwhile, the failure of
+  // the cancelled transfer becomes the silent abort.
+  template <class F>
+  void RunTransfer(F&& transfer);
 
   void ShowProgress(const std::string& statusText, uint32_t progress, uint32_t maximum);
   void ClearTree();
@@ -88,6 +101,7 @@ private:
   // entry. Cleared together with the tree.
   std::deque<html::NodeRef> nodeElements_;
   bool transferRunning_ = false;
+  bool closedDuringTransfer_ = false;
 };
 
 // Registers TForm1 with its handlers, and the component classes its description names.

@@ -44,8 +44,10 @@ void CheckIsolation(const std::string& url, const std::string& other) {
   if (!detail::SplitUrl(url, from) || !detail::SplitUrl(other, to)) return;
   const std::string fromHost = rtl::LowerCase(from.host), toHost = rtl::LowerCase(to.host);
   const bool sameHost = fromHost == toHost;
-  const bool subdomain = toHost.size() > fromHost.size() && toHost.ends_with(fromHost) &&
-                         toHost[toHost.size() - fromHost.size() - 1] == '.';
+  // The probe's Domain is the first host; as every Domain attribute, it loses a leading dot.
+  const std::string_view domain = std::string_view(fromHost).substr(fromHost.starts_with('.') ? 1 : 0);
+  const bool inDomain = toHost == domain || (toHost.size() > domain.size() && toHost.ends_with(domain) &&
+                                             toHost[toHost.size() - domain.size() - 1] == '.');
 
   detail::ClearCookieJar();
   detail::StoreSetCookie(url, "hostonly=1; Path=/");
@@ -59,7 +61,7 @@ void CheckIsolation(const std::string& url, const std::string& other) {
   detail::ClearCookieJar();
   detail::StoreSetCookie(url, "domain=1; Path=/; Domain=" + from.host);
   if (Sends(other, "domain=1"))
-    fuzz::Check(sameHost || subdomain, "a domain cookie reached a host outside its domain", other);
+    fuzz::Check(sameHost || inDomain, "a domain cookie reached a host outside its domain", other);
 }
 
 struct ClearJarOnExit {

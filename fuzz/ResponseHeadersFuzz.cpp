@@ -7,8 +7,9 @@
 // Checked: the parser's byte count and limit, a well-formed status line, fields that are
 // trimmed and free of line breaks; every header code answers exactly the fields of its name, in
 // order, then "not found"; whole-head answers give one value only; the two raw-header forms
-// agree; a buffer one byte short is refused and reports the size that then succeeds, and no
-// copy writes past the buffer.
+// agree; the transfer coding the transfer refuses is one element of Transfer-Encoding other
+// than chunked; a buffer one byte short is refused and reports the size that then succeeds, and
+// no copy writes past the buffer.
 //
 // Input: the raw head text; every LF ends a line (kept with it, as libcurl keeps it).
 #include <cstring>
@@ -110,6 +111,17 @@ void CheckHead(const ResponseHead& head) {
     fuzz::Check(f.name.find_first_of(":\n") == std::string::npos, "a field name holds a colon or LF", f.name);
     fuzz::Check(f.value.find('\n') == std::string::npos, "a field value holds an LF", f.value);
     fuzz::Check(rtl::Trim(f.name) == f.name && rtl::Trim(f.value) == f.value, "a field is not trimmed", f.name);
+  }
+
+  // The coding that ends a transfer is one trimmed element, other than chunked, of a
+  // Transfer-Encoding field.
+  if (const std::string_view coding = UnsupportedTransferCoding(head); !coding.empty()) {
+    bool inField = false;
+    for (size_t i = 0; const HeaderField* f = head.Find("Transfer-Encoding", i); ++i)
+      inField = inField || f->value.find(coding) != std::string::npos;
+    fuzz::Check(inField && coding.find(',') == std::string_view::npos && rtl::Trim(coding) == coding &&
+                    !rtl::SameText(coding, "chunked"),
+                "the refused transfer coding is not one element of Transfer-Encoding", coding);
   }
 
   std::string text;

@@ -11,10 +11,15 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner, detail::NewWidget<QLineEdit
   SetCaptionFollowsName(true);
 }
 
-std::string TEdit::GetText() const { return detail::FromQString(static_cast<QLineEdit*>(Widget())->text()); }
+std::string TEdit::GetText() const {
+  const QString shown = static_cast<QLineEdit*>(Widget())->text();
+  if (shown == detail::ToQString(setBytes_)) return setBytes_;
+  return detail::FromQString(shown);
+}
 
 void TEdit::SetText(std::string_view value) {
-  static_cast<QLineEdit*>(Widget())->setText(detail::ToQString(value.substr(0, value.find('\0'))));
+  setBytes_.assign(value.substr(0, value.find('\0')));
+  static_cast<QLineEdit*>(Widget())->setText(detail::ToQString(setBytes_));
 }
 
 }  // namespace gui

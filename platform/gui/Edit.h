@@ -1,4 +1,6 @@
-// TEdit: a one-line edit box; Text is what it holds, typed in or set.
+// TEdit: a one-line edit box; Text is what it holds, typed in or set. Text that was set comes
+// back as the same bytes while the widget still shows it; once the user changed it, Text is
+// the widget's text as UTF-8 (QtText.h).
 // Main thread only.
 #pragma once
 
@@ -14,6 +16,9 @@ public:
   [[nodiscard]] std::string GetText() const override;
   // A NUL ends the text.
   void SetText(std::string_view value) override;
+
+private:
+  std::string setBytes_;  // the text last set, as given
 };
 
 }  // namespace gui

@@ -8,8 +8,13 @@
 //
 // Application->ProcessMessages() on the main thread also dispatches Qt's pending events (the
 // application object's event pump), so a handler that works for a long time and calls it on
-// every progress report keeps the window painted and responsive. Other clicks can then arrive
-// before the handler returns; their handlers run inside it.
+// every progress report keeps the window painted and responsive. A synchronous transfer that
+// waits on the main thread for a slow server runs the same pump (Application->PumpEvents)
+// between its polls of at most 20 ms, so the window also stays alive between reports.
+// Other clicks can then arrive before the handler returns; their handlers run inside it, and
+// code that cannot be entered twice refuses the second entry (the demo's form refuses a second
+// transfer, a request handle a second send or read). A pump that runs does not run again
+// inside itself.
 //
 // An exception that leaves a handler called by the loop goes to Application->HandleException
 // and the loop goes on. RunApplication, unless Qt runs without a screen (the offscreen and

@@ -66,7 +66,7 @@ void TForm::Show() {
 
 void TForm::Close() {
   TCloseAction action = caHide;
-  if (OnClose) OnClose(this, action);
+  DoClose(action);
   if (action == caNone) return;
   if (MainForm() == this) {
     Hide();
@@ -76,6 +76,10 @@ void TForm::Close() {
   } else {
     Hide();
   }
+}
+
+void TForm::DoClose(TCloseAction& action) {
+  if (OnClose) OnClose(this, action);
 }
 
 void TForm::GetChildren(const rtl::TGetChildProc& proc, TComponent* root) {

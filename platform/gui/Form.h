@@ -46,6 +46,8 @@ public:
   TCloseEvent OnClose;
 
 protected:
+  // Asks OnClose; a derived form may act on the answer (its own work to end) after that.
+  virtual void DoClose(TCloseAction& action);
   void TextChanged() override;
   void ApplyGeometry() override;
 

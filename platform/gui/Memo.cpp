@@ -108,9 +108,29 @@ public:
     valid_ = true;
   }
 
+  // The lines kept for reading are the bytes given, not the widget's text read back: a page
+  // that is not UTF-8 keeps its own bytes.
   void SetText(std::string_view text) override {
-    edit_->setPlainText(detail::ToQLines(text));
-    valid_ = false;
+    const std::string joined = detail::JoinLinesWithLF(text);
+    editing_ = true;
+    try {
+      edit_->setPlainText(detail::ToQString(joined));
+    } catch (...) {
+      editing_ = false;
+      valid_ = false;
+      throw;
+    }
+    editing_ = false;
+    lines_.clear();
+    rtl::detail::ForEachLine(joined, [&](std::string_view line) { lines_.emplace_back(line); });
+    valid_ = true;
+  }
+
+  // The lines as bytes: those given while the user has not changed the widget since, else
+  // the widget's text as UTF-8.
+  const std::vector<std::string>& Current() const {
+    Sync();
+    return lines_;
   }
 
 protected:
@@ -186,15 +206,18 @@ void TMemo::SetWordWrap(bool value) {
 }
 
 std::string TMemo::GetText() const {
-  std::string raw = RawText(*EditOf(*this));
+  // The lines, joined with CR LF, and a final break when the widget shows an empty last line
+  // after them.
+  const std::vector<std::string>& lines = static_cast<const TMemoStrings&>(*lines_).Current();
   std::string text;
-  text.reserve(raw.size() + raw.size() / 16);
-  size_t start = 0;
-  for (size_t lf = raw.find('\n'); lf != std::string::npos; lf = raw.find('\n', start)) {
-    text.append(raw, start, lf - start).append("\r\n");
-    start = lf + 1;
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  text.reserve(size);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text.append("\r\n");
+    text.append(lines[i]);
   }
-  text.append(raw, start, std::string::npos);
+  if (!lines.empty() && EditOf(*this)->document()->lastBlock().length() == 1) text.append("\r\n");
   return text;
 }
 

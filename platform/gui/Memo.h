@@ -6,6 +6,10 @@
 // last one. Text is the widget's text as it stands, lines separated by CR LF and without a
 // break after the last one unless the text ends in one; setting it splits at CR LF, lone CR
 // and lone LF and ends at a NUL. Lines hold no objects (Objects reads nullptr).
+//
+// Text and lines are shown as QtText.h describes. Lines and Text give back the bytes that were
+// set until the user changes the widget's text; from then on they give the widget's text as
+// UTF-8.
 // Main thread only.
 #pragma once
 

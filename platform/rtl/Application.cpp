@@ -29,7 +29,12 @@ std::thread::id TApplication::MainThreadID() const {
 
 void TApplication::ProcessMessages() {
   (void)ProcessThreadMessages();
-  if (!pump_ || pumping_ || std::this_thread::get_id() != MainThreadID()) return;
+  (void)PumpEvents();
+}
+
+bool TApplication::PumpEvents() {
+  if (!hasPump_.load(std::memory_order_acquire) || std::this_thread::get_id() != MainThreadID()) return false;
+  if (!pump_ || pumping_) return false;
   pumping_ = true;
   try {
     pump_();
@@ -38,9 +43,13 @@ void TApplication::ProcessMessages() {
     throw;
   }
   pumping_ = false;
+  return true;
 }
 
-void TApplication::SetEventPump(std::function<void()> pump) { pump_ = std::move(pump); }
+void TApplication::SetEventPump(std::function<void()> pump) {
+  pump_ = std::move(pump);
+  hasPump_.store(bool(pump_), std::memory_order_release);
+}
 
 void TApplication::HandleException(TObject* sender) {
   (void)sender;

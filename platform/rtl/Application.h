@@ -37,6 +37,12 @@ public:
   void ProcessMessages();
   // The pump is called on the main thread by ProcessMessages; an empty pump removes it.
   void SetEventPump(std::function<void()> pump);
+  // Runs the event pump once, without the thread's messages, for a call that waits on the
+  // main thread (a synchronous transfer), so that the window repaints and takes input while
+  // it waits. Returns false without running it on another thread, without a pump, or while the
+  // pump already runs (a wait inside a handler that the pump called); true once it ran. An
+  // exception from the pump passes on.
+  bool PumpEvents();
 
   // Called inside a catch block: shows the caught exception's message through the shower;
   // the silent abort (EAbort) shows nothing. sender is the object that caught it, if any.
@@ -63,6 +69,7 @@ private:
   TShowExceptionProc shower_;
   std::function<void()> wakeUp_;
   std::function<void()> pump_;
+  std::atomic<bool> hasPump_{false};  // read by waits on any thread before touching pump_
   bool pumping_ = false;
   std::atomic<bool> terminated_{false};
 };

@@ -1,10 +1,13 @@
 #include "platform/wininet/CookieJar.h"
 
+#include <libpsl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -53,6 +56,21 @@ bool IsIpAddress(std::string_view host) noexcept {
   for (char c : host)
     if (!((c >= '0' && c <= '9') || c == '.')) return false;
   return true;
+}
+
+// The public suffix list: the newer of the list compiled into libpsl and the system's copy.
+const psl_ctx_t* SuffixList() {
+  struct Free {
+    void operator()(psl_ctx_t* list) const { psl_free(list); }
+  };
+  static const std::unique_ptr<psl_ctx_t, Free> latest(psl_latest(nullptr));
+  return latest ? latest.get() : psl_builtin();
+}
+
+// True for a domain under which anyone may register names (co.uk, github.io): no site owns
+// it, so no cookie may be set for all of it. Without a list every domain counts as one.
+bool IsPublicSuffix(const std::string& domain) {
+  return psl_is_public_suffix(SuffixList(), domain.c_str()) != 0;
 }
 
 bool DomainMatches(std::string_view host, std::string_view domain) noexcept {
@@ -162,13 +180,17 @@ bool ParseSetCookie(std::string_view line, const Target& target, int64_t now, Co
     c.expiry = expiresExpiry;
 
   if (hasDomain && domain != target.host) {
-    // Only the host itself, or a domain above it that has more than one label.
-    if (IsIpAddress(target.host) || domain.find('.') == std::string::npos || !DomainMatches(target.host, domain))
+    // Only the host itself, or a domain above it that has more than one label and is not a
+    // public suffix.
+    if (IsIpAddress(target.host) || domain.find('.') == std::string::npos || !DomainMatches(target.host, domain) ||
+        IsPublicSuffix(domain))
       return false;
     c.hostOnly = false;
     c.domain = std::move(domain);
   } else {
-    c.hostOnly = !hasDomain || domain.find('.') == std::string::npos || IsIpAddress(target.host);
+    // A public suffix that names itself keeps its cookie to itself.
+    c.hostOnly = !hasDomain || domain.find('.') == std::string::npos || IsIpAddress(target.host) ||
+                 IsPublicSuffix(domain);
     c.domain = target.host;
   }
   c.path = path.empty() ? DefaultPath(target.path) : std::move(path);

@@ -10,9 +10,11 @@
 // and InternetSetCookieA can neither set nor overwrite one.
 //
 // Refused: a Domain that is not the host or a suffix of it at a label boundary, a Domain of
-// a single label other than the host itself, a Domain on a host that is an IP address (other
-// than the address itself), cookies with an empty name, and lines or cookies over the size
-// limits below. When the jar is full, the cookies used least recently go first.
+// a single label or a public suffix (co.uk, github.io: the public suffix list, through libpsl)
+// other than the host itself, a Domain on a host that is an IP address (other than the address
+// itself), cookies with an empty name, and lines or cookies over the size limits below. A
+// Domain that names the host makes a host-only cookie when the host is a single label, a
+// public suffix or an IP address. When the jar is full, the cookies used least recently go first.
 #pragma once
 
 #include <cstddef>

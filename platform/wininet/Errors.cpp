@@ -8,6 +8,7 @@ namespace wininet::detail {
 
 namespace {
 thread_local DWORD tExtendedError = 0;
+thread_local ResponseInfo tResponseInfo;
 
 [[nodiscard]] DWORD MapVerifyFailure(long verifyResult) {
   switch (verifyResult) {
@@ -86,5 +87,11 @@ DWORD MapCurlError(const TransferFailure& f) {
 
 void SetExtendedError(DWORD detail) noexcept { tExtendedError = detail; }
 DWORD GetExtendedError() noexcept { return tExtendedError; }
+
+void SetResponseInfo(DWORD code, std::string text) {
+  tResponseInfo.code = code;
+  tResponseInfo.text = std::move(text);
+}
+const ResponseInfo& GetResponseInfo() noexcept { return tResponseInfo; }
 
 }  // namespace wininet::detail

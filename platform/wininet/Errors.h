@@ -1,10 +1,14 @@
-// The one place where libcurl's results become WinInet error codes, and the thread's extended
-// error detail (INTERNET_OPTION_EXTENDED_ERROR: the libcurl code of the last failed transfer).
+// The one place where libcurl's results become WinInet error codes, the thread's extended
+// error detail (INTERNET_OPTION_EXTENDED_ERROR: the libcurl code of the last failed transfer),
+// and the thread's response info (what InternetGetLastResponseInfoA gives): a code and a text
+// that says in words what the layer refused, where a code alone would not.
 #pragma once
 
 #include "platform/wininet/Types.h"
 
 #include <curl/curl.h>
+
+#include <string>
 
 namespace wininet::detail {
 
@@ -19,5 +23,12 @@ struct TransferFailure {
 
 void SetExtendedError(DWORD detail) noexcept;
 [[nodiscard]] DWORD GetExtendedError() noexcept;
+
+struct ResponseInfo {
+  DWORD code = 0;
+  std::string text;
+};
+void SetResponseInfo(DWORD code, std::string text);
+[[nodiscard]] const ResponseInfo& GetResponseInfo() noexcept;
 
 }  // namespace wininet::detail

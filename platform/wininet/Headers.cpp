@@ -96,6 +96,20 @@ const HeaderField* ResponseHead::Find(std::string_view name, size_t occurrence) 
   return nullptr;
 }
 
+std::string_view UnsupportedTransferCoding(const ResponseHead& head) {
+  for (size_t i = 0; const HeaderField* f = head.Find("Transfer-Encoding", i); ++i) {
+    std::string_view list = f->value;
+    while (!list.empty()) {
+      const size_t comma = list.find(',');
+      std::string_view coding = list.substr(0, comma);
+      list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+      coding = rtl::Trim(coding);
+      if (!coding.empty() && !rtl::SameText(coding, "chunked")) return coding;
+    }
+  }
+  return {};
+}
+
 bool AddResponseLine(ResponseHead& head, std::string_view line) {
   head.byteCount += DWORD(line.size());
   if (head.byteCount > kMaxResponseHeadBytes) return false;

@@ -38,6 +38,10 @@ struct ResponseHead {
   [[nodiscard]] const HeaderField* Find(std::string_view name, size_t occurrence = 0) const;
 };
 
+// The first transfer coding that the head's Transfer-Encoding fields name other than chunked
+// (as written, with any parameters: libcurl decodes "chunked" alone), or "" when there is none.
+[[nodiscard]] std::string_view UnsupportedTransferCoding(const ResponseHead& head);
+
 // Feeds one raw header line (with its CR LF) into head. Returns false when the line cannot
 // belong to an HTTP head (a bad status line) or the head grew past its limit.
 [[nodiscard]] bool AddResponseLine(ResponseHead& head, std::string_view line);

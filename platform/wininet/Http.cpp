@@ -1,6 +1,7 @@
 // Request handles: opening, request headers, sending, header queries and body reads.
 #include "platform/rtl/HttpUtils.h"
 #include "platform/rtl/Text.h"
+#include "platform/wininet/Errors.h"
 #include "platform/wininet/Handles.h"
 #include "platform/wininet/Transfer.h"
 
@@ -298,7 +299,10 @@ BOOL InternetReadFileExA(HINTERNET request, INTERNET_BUFFERSA* buffersOut, DWORD
     if (DWORD failure = WaitForBody(*r)) return Fail(failure);
   } else {
     std::lock_guard lock(r->session->mutex);
-    if (r->buffer.Size() == 0 && r->bodyError) return Fail(r->bodyError);
+    if (r->buffer.Size() == 0 && r->bodyError) {
+      SetResponseInfo(r->bodyError, r->bodyErrorText);
+      return Fail(r->bodyError);
+    }
   }
   buffersOut->dwBufferLength =
       DWORD(ReadBody(*r, static_cast<char*>(buffersOut->lpvBuffer), buffersOut->dwBufferLength));

@@ -1,6 +1,7 @@
 // Sessions, connections, closing handles, status callbacks, and the pass-through functions of
 // an HTTP-only layer.
 #include "platform/rtl/Text.h"
+#include "platform/wininet/Errors.h"
 #include "platform/wininet/Handles.h"
 #include "platform/wininet/Transfer.h"
 
@@ -103,13 +104,15 @@ INTERNET_STATUS_CALLBACK InternetSetStatusCallback(HINTERNET handle, INTERNET_ST
 
 BOOL InternetGetLastResponseInfoA(DWORD* error, char* buffer, DWORD* bufferLength) {
   if (!error || !bufferLength) return Fail(ERROR_INVALID_PARAMETER);
-  *error = 0;
-  if (*bufferLength < 1 || !buffer) {
-    *bufferLength = 1;
+  const ResponseInfo& info = GetResponseInfo();
+  *error = info.code;
+  const DWORD needed = DWORD(info.text.size() + 1);
+  if (*bufferLength < needed || !buffer) {
+    *bufferLength = needed;
     return Fail(ERROR_INSUFFICIENT_BUFFER);
   }
-  buffer[0] = '\0';
-  *bufferLength = 0;
+  std::memcpy(buffer, info.text.c_str(), needed);
+  *bufferLength = needed - 1;
   return TRUE;
 }
 

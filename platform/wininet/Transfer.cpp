@@ -1,5 +1,7 @@
 #include "platform/wininet/Transfer.h"
 
+#include "platform/rtl/Application.h"
+#include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
 #include "platform/wininet/CookieJar.h"
 #include "platform/wininet/Errors.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr int kMaxRedirects = 10;
 constexpr size_t kMaxDrainedRedirectBody = 64 * 1024;
 constexpr int kPollMilliseconds = 50;
+// How long a wait on the main thread goes at most without running the event pump.
+constexpr int kPumpMilliseconds = 20;
 
 using Lock = std::unique_lock<std::recursive_mutex>;
 
@@ -44,6 +48,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   Request& r = *static_cast<Request*>(user);
   const size_t n = size * count;
   r.hop.lastActivity = rtl::GetTickCount64();
+  // Lines after a final head and before another request went out are the trailer of a
+  // chunked body, whatever they look like.
+  if (r.hop.parsing && !r.hop.awaitingHead) return n;
   if (!r.hop.parsing || r.hop.parsing->complete) {
     QueueSent(r);
     // A new head after a final one: libcurl answered an authentication challenge, and the
@@ -55,7 +62,17 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     r.hop.badHead = true;
     return 0;
   }
-  if (r.hop.parsing->complete) r.events.push_back({0, Event::evHead, 0, {}, r.hop.parsing});
+  if (!r.hop.parsing->complete) return n;
+  r.events.push_back({0, Event::evHead, 0, {}, r.hop.parsing});
+  const ResponseHead& head = *r.hop.parsing;
+  if (head.IsInterim()) return n;
+  r.hop.awaitingHead = false;
+  if (r.hop.noBody || head.statusCode == 204 || head.statusCode == 304) return n;
+  if (const std::string_view coding = UnsupportedTransferCoding(head); !coding.empty()) {
+    // Ends the transfer before libcurl decodes a byte of the body.
+    r.hop.refusedCoding.assign(coding);
+    return 0;
+  }
   return n;
 }
 
@@ -85,6 +102,7 @@ int OnDebug(CURL*, curl_infotype type, char*, size_t size, void* user) {
   switch (type) {
     case CURLINFO_HEADER_OUT:
       r.hop.headerOutSeen = true;
+      r.hop.awaitingHead = true;
       r.hop.bytesSent += DWORD(size);
       break;
     case CURLINFO_DATA_OUT:
@@ -238,6 +256,7 @@ void FreeHop(Request& r) {
 
   if (method == "HEAD") {
     curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    h.noBody = true;
   } else if (withBody || method == "POST") {
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(withBody ? r.body.size() : 0));
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, withBody ? r.body.data() : "");
@@ -315,6 +334,10 @@ void CollectFinished(Session& s) {
   Hop& h = r.hop;
   if (h.timedOut) return ERROR_INTERNET_TIMEOUT;
   if (h.badHead) return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+  if (!h.refusedCoding.empty()) {
+    SetExtendedError(DWORD(CURLE_BAD_CONTENT_ENCODING));
+    return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+  }
   TransferFailure f;
   f.code = h.result;
   f.responseStarted = h.prereqDone;
@@ -323,6 +346,9 @@ void CollectFinished(Session& s) {
     curl_easy_getinfo(h.easy, CURLINFO_SSL_VERIFYRESULT, &f.sslVerifyResult);
   }
   SetExtendedError(DWORD(h.result));
+  // libcurl refuses a head line longer than its own line limit as if memory had run out; the
+  // response is what is wrong.
+  if (h.result == CURLE_OUT_OF_MEMORY && h.prereqDone && h.awaitingHead) return ERROR_HTTP_INVALID_SERVER_RESPONSE;
   return MapCurlError(f);
 }
 
@@ -371,10 +397,31 @@ void CollectFinished(Session& s) {
   }
 }
 
+// A wait on the main thread keeps the program's window alive: between polls of at most
+// kPumpMilliseconds it runs the application's event pump, so the window repaints and takes
+// input while the server is slow. What the pumped handlers may do is bounded: a second send or
+// read on this handle is refused (busy), and closing this handle cancels the wait. The session's
+// mutex is never held while the pump runs. An exception that leaves the pump is handled by the
+// application, not passed through the layer's calls. Returns whether the pump ran.
+[[nodiscard]] bool PumpWhileWaiting(uint64_t& lastPump) {
+  const uint64_t now = rtl::GetTickCount64();
+  if (now - lastPump < uint64_t(kPumpMilliseconds) / 2) return true;
+  lastPump = now;
+  try {
+    return rtl::Application->PumpEvents();
+  } catch (...) {
+    rtl::Application->HandleException(nullptr);
+    return true;
+  }
+}
+
 // Runs the session's transfers until satisfied() holds or the hop is done. Returns 0, or
-// 12017 when the handle was closed while its reports were delivered.
+// 12017 when the handle was closed while its reports were delivered or while the event pump
+// ran.
 [[nodiscard]] DWORD Drive(Request& r, const std::function<bool()>& satisfied) {
   const uint64_t waitStart = rtl::GetTickCount64();
+  uint64_t lastPump = 0;
+  bool pumping = true;  // until the first try shows that this wait has no pump to run
   for (;;) {
     if (!Deliver(r)) return ERROR_INTERNET_OPERATION_CANCELLED;
     if (satisfied() || r.hop.done || !r.hop.easy) return 0;
@@ -398,8 +445,14 @@ void CollectFinished(Session& s) {
         return 0;
       }
     }
-    Lock lock(r.session->mutex);
-    curl_multi_poll(r.session->multi, nullptr, 0, kPollMilliseconds, nullptr);
+    {
+      Lock lock(r.session->mutex);
+      curl_multi_poll(r.session->multi, nullptr, 0, pumping ? kPumpMilliseconds : kPollMilliseconds, nullptr);
+    }
+    if (pumping) {
+      pumping = PumpWhileWaiting(lastPump);
+      if (r.closed) return ERROR_INTERNET_OPERATION_CANCELLED;
+    }
   }
 }
 
@@ -498,12 +551,14 @@ DWORD SendRequest(Request& r) {
     r.haveResponse = false;
     r.sendCompleted = false;
     r.bodyError = 0;
+    r.bodyErrorText.clear();
     r.requestFlags &= ~(INTERNET_REQFLAG_NET_TIMEOUT | INTERNET_REQFLAG_VIA_PROXY);
     r.tls = TlsInfo{};
     r.current = r.first;
   }
   if (r.session->offline) return ERROR_FILE_NOT_FOUND;
   SetExtendedError(0);
+  SetResponseInfo(0, {});
 
   std::string method = r.verb;
   bool withBody = !r.body.empty();
@@ -578,13 +633,19 @@ DWORD WaitForBody(Request& r) {
     {
       Lock lock(r.session->mutex);
       if (r.buffer.Size() > 0) return 0;
-      if (r.bodyError) return r.bodyError;
-      if (!r.hop.easy) return 0;  // the body ended earlier and its transfer is gone
-      if (r.hop.done) {
-        if (r.hop.result != CURLE_OK || r.hop.timedOut) r.bodyError = HopError(r);
+      if (!r.bodyError && r.hop.easy && r.hop.done) {
+        if (r.hop.result != CURLE_OK || r.hop.timedOut) {
+          if (!r.hop.refusedCoding.empty())
+            r.bodyErrorText = "The response's transfer coding \"" + r.hop.refusedCoding + "\" is not supported.";
+          r.bodyError = HopError(r);
+        }
         FreeHop(r);
+      }
+      if (r.bodyError) {
+        SetResponseInfo(r.bodyError, r.bodyErrorText);
         return r.bodyError;
       }
+      if (!r.hop.easy) return 0;  // the body ended and its transfer is gone
     }
     Resume(r);
     if (DWORD error = Drive(r, [&] { return r.buffer.Size() > 0; })) return error;

@@ -12,6 +12,12 @@
 // at its high-water mark; a read that takes the buffer below half of it resumes the transfer.
 // A transfer that ends with an error after its head keeps the error: once the buffered bytes are
 // read, every later availability query and read fails with it.
+//
+// Transfer codings: only chunked is decoded. A final head whose Transfer-Encoding names any
+// other coding ends the transfer as soon as the head is in, before a body byte is decoded, and
+// its body fails with ERROR_HTTP_INVALID_SERVER_RESPONSE and a response-info text that names
+// the coding. Content-Encoding is never decoded: such a body arrives as it was sent. Trailer
+// fields after a chunked body are read past and ignored.
 #pragma once
 
 #include "platform/wininet/BodyBuffer.h"
@@ -60,6 +66,9 @@ struct Hop {
   bool finalHead = false;
   bool authAnswered = false;  // credentials are set, so a 401/407 may be followed by a retry
   bool timedOut = false;
+  bool awaitingHead = false;  // a request went out and its final head is not complete yet
+  bool noBody = false;  // a HEAD request: the response has no body to decode
+  std::string refusedCoding;  // the transfer coding that ended the hop, if one did
   DWORD bytesSent = 0;
   DWORD cookiesSent = 0;
   std::string url;
@@ -96,6 +105,7 @@ struct Request final : HandleObject {
   bool haveResponse = false;               // the final head is in and the body is readable
   bool sendCompleted = false;
   DWORD bodyError = 0;
+  std::string bodyErrorText;  // the response-info text that goes with bodyError
   DWORD requestFlags = 0;  // INTERNET_OPTION_REQUEST_FLAGS
   BodyBuffer buffer;
   std::deque<Event> events;

@@ -101,9 +101,13 @@ BOOL InternetWriteFile(HINTERNET request, const void* buffer, DWORD numberOfByte
 BOOL InternetQueryOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD* bufferLength);
 BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength);
 
+// The calling thread's description of the last failure that the layer put in words (a
+// response it refused, and why), with that failure's code; an empty text and 0 otherwise.
+// A send starts it afresh.
+BOOL InternetGetLastResponseInfoA(DWORD* error, char* buffer, DWORD* bufferLength);
+
 // Functions kept for callers that pass them through; they have no FTP or gopher servers to
 // talk to and answer as an HTTP-only layer does.
-BOOL InternetGetLastResponseInfoA(DWORD* error, char* buffer, DWORD* bufferLength);
 HINTERNET InternetOpenUrlA(HINTERNET session, const char* url, const char* headers,
                            DWORD headersLength, DWORD flags, DWORD_PTR context);
 DWORD InternetSetFilePointer(HINTERNET file, int32_t distanceToMove, int32_t* distanceToMoveHigh,

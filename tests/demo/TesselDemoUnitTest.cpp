@@ -6,10 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +25,8 @@
 #include "platform/rtl/FormDescription.h"
 #include "platform/rtl/Properties.h"
 #include "tests/gui/MouseClick.h"
+#include "platform/wininet/WinInet.h"
+#include "tests/support/Certificates.h"
 #include "tests/support/ClosedPort.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/ScopedEnv.h"
@@ -82,6 +92,63 @@ gui::TTreeNode* FindNode(gui::TTreeView& tree, const std::string& text) {
   return nullptr;
 }
 
+// A server answer held back until the test lets it go (or 20 s pass): while it is held, the
+// client's transfer waits as it would for a slow server.
+class TGate {
+public:
+  // Called by the server's handler; true when the test let the answer go.
+  bool Wait() {
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    const bool opened = changed_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
+    --waiting_;
+    ++answered_;
+    return opened;
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  // Whether an answer is being held back now.
+  [[nodiscard]] bool Waiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_ > 0;
+  }
+  // How many answers went out.
+  [[nodiscard]] int Answered() {
+    std::lock_guard lock(mutex_);
+    return answered_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int waiting_ = 0;
+  int answered_ = 0;
+  bool open_ = false;
+};
+
+// Counts the paints of a widget.
+class TPaintCounter : public QObject {
+public:
+  int Paints = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// What a memo shows, in the characters it shows (the plain-text reading would turn no-break
+// spaces into blanks).
+std::u16string Shown(gui::TMemo& memo) {
+  QString raw = static_cast<QPlainTextEdit*>(memo.Widget())->document()->toRawText();
+  raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  return raw.toStdU16String();
+}
+
 // Memo text compared line by line, whatever line breaks the source had.
 std::vector<std::string> Lines(const std::string& text) {
   rtl::TStringList list;
@@ -98,13 +165,30 @@ protected:
     server.Routes().Get("/demo", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(kPage, "text/html");
     });
+    server.Routes().Get("/gate", [this](const httplib::Request&, httplib::Response& res) {
+      gateOpenedByTest = gate.Wait();
+      res.set_content(kPage, "text/html");
+    });
     server.Start();
     form = demo::CreateForm1();
     rtl::Application->SetExceptionShower([this](const std::string& m) { shown.push_back(m); });
   }
   void TearDown() override {
+    gate.Open();
     rtl::Application->SetExceptionShower(nullptr);
     form.reset();
+  }
+
+  // Progress reports that show their text and nothing else: a transfer's only way to handle
+  // the window's events is then its own wait.
+  void QuietProgress() {
+    auto show = [this](rtl::TObject*, inet::HINTERNET, uint32_t, uint32_t, uint32_t, const std::string& text,
+                       rtl::TDateTime, rtl::TDateTime, long double, const std::string&) {
+      form->StatusBar1->SetSimpleText(text);
+    };
+    form->HTMLDecoder1->SetOnProgress(show);
+    form->InternetHTTPRequest1->SetOnProgress(show);
+    form->InternetHTTPRequest2->SetOnProgress(show);
   }
 
   void Parse(const std::string& url) {
@@ -115,6 +199,8 @@ protected:
   testsupport::TempDir temp;
   // Debug copies of parsed pages go to a folder of this test.
   testsupport::ScopedEnv debugDir{"TESSEL_DEBUG_DIR", temp.Path()};
+  TGate gate;
+  std::atomic<bool> gateOpenedByTest{false};
   testsupport::HttpServer server;
   std::unique_ptr<TForm1> form;
   std::vector<std::string> shown;
@@ -376,6 +462,167 @@ TEST_F(TesselDemoTest, SecondTransferWhileOneRunsIsRefusedAndTheFirstCompletes) 
   EXPECT_EQ(form->Memo1->GetText(), kPage);
   EXPECT_EQ(server.Hits("/demo"), 1);
   EXPECT_EQ(form->TreeView1->GetItems()->Count(), 0);
+}
+
+TEST_F(TesselDemoTest, PagesShowTheirCharactersAndKeepTheirBytes) {
+  struct TPageRow {
+    const char* name;
+    std::string page;
+    std::u16string paragraph;  // as the memos show it
+  } rows[] = {
+      {"utf-8", "<html><head><title>t</title></head><body><p>\xE5\xAE\x8B\xE4\xBD\x93 caf\xC3\xA9 \xE2\x82\xAC</p></body></html>",
+       u"\u5B8B\u4F53 caf\u00E9 \u20AC"},
+      {"windows-1252", "<html><head><title>t</title></head><body><p>\x93" "caf\xE9\x94 \x80 \xA0</p></body></html>",
+       u"\u201C" u"caf\u00E9\u201D \u20AC \u00A0"},
+  };
+  form->Show();
+  for (const TPageRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = std::string("/page-") + row.name;
+    server.Routes().Get(path, [&row](const httplib::Request&, httplib::Response& res) {
+      res.set_content(row.page, "text/html");
+    });
+    form->Edit1->SetText(server.Url(path));
+    Press(*form->Button2);
+    EXPECT_EQ(form->Memo1->GetText(), row.page);
+    EXPECT_NE(Shown(*form->Memo1).find(row.paragraph), std::u16string::npos);
+
+    Press(*form->Button1);
+    EXPECT_NE(Shown(*form->Memo3).find(row.paragraph), std::u16string::npos);
+    gui::TTreeNode* node = FindNode(*form->TreeView1, "THTMLParagraph");
+    ASSERT_NE(node, nullptr);
+    form->TreeView1->SetSelected(node);
+    form->TreeView1->OnClick(form->TreeView1);
+    EXPECT_EQ(Shown(*form->Memo2), row.paragraph);
+    // The element's own bytes, not the widget's characters read back.
+    EXPECT_EQ(form->Memo2->GetText(), dynamic_cast<html::THTMLElement*>(form->NodeElement(node))->GetInnerText());
+  }
+  EXPECT_TRUE(shown.empty()) << shown[0];
+
+  // A URL typed by the user comes back as UTF-8.
+  auto* edit = static_cast<QLineEdit*>(form->Edit1->Widget());
+  edit->setText(QString::fromStdU16String(u"http://127.0.0.1/\u5B8B"));
+  EXPECT_EQ(form->Edit1->GetText(), "http://127.0.0.1/\xE5\xAE\x8B");
+}
+
+TEST_F(TesselDemoTest, WhileTheServerIsSlowTheWindowRepaintsAndTakesInput) {
+  form->Show();
+  QuietProgress();
+  TPaintCounter paints;
+  form->Widget()->installEventFilter(&paints);
+  auto* memo2 = static_cast<QPlainTextEdit*>(form->Memo2->Widget());
+  memo2->moveCursor(QTextCursor::End);
+
+  // Once the server holds its answer back, the user's input arrives: a key for Memo2, a
+  // click on "Parse" and a repaint. The answer goes only when all three were handled.
+  bool sent = false;
+  QTimer ticker;
+  ticker.setInterval(5);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    if (!gate.Waiting()) return;
+    if (!sent) {
+      sent = true;
+      QCoreApplication::postEvent(memo2, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+      QWidget* parse = form->Button1->Widget();
+      const QPointF at(parse->rect().center());
+      QCoreApplication::postEvent(parse, new QMouseEvent(QEvent::MouseButtonPress, at, parse->mapToGlobal(at),
+                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+      QCoreApplication::postEvent(parse, new QMouseEvent(QEvent::MouseButtonRelease, at, parse->mapToGlobal(at),
+                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+      paints.Paints = 0;
+      form->Widget()->update();
+      return;
+    }
+    if (paints.Paints > 0 && !shown.empty() && form->Memo2->GetText().find('x') != std::string::npos) gate.Open();
+  });
+  ticker.start();
+  form->Edit1->SetText(server.Url("/gate"));
+  Press(*form->Button2);
+  ticker.stop();
+
+  EXPECT_TRUE(gateOpenedByTest);
+  EXPECT_EQ(form->Memo1->GetText(), kPage);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("still running"), std::string::npos) << shown[0];
+  EXPECT_EQ(Lines(form->Memo2->GetText()), Lines("Memo2\r\nx"));
+  EXPECT_EQ(server.Hits("/gate"), 1);
+}
+
+TEST_F(TesselDemoTest, ClosingTheFormDuringATransferEndsItQuietly) {
+  for (gui::TButton* button : {form->Button2, form->Button1}) {
+    SCOPED_TRACE(button->GetCaption());
+    form->Show();
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      if (gate.Waiting()) form->Widget()->close();
+    });
+    ticker.start();
+    form->Edit1->SetText(server.Url("/gate"));
+    Press(*button);
+    ticker.stop();
+    // The transfer ended while the server still held its answer, and nothing was shown.
+    EXPECT_EQ(gate.Answered(), 0);
+    EXPECT_TRUE(shown.empty()) << shown[0];
+    EXPECT_FALSE(form->GetVisible());
+    EXPECT_EQ(form->Memo1->GetLines()->Count(), 0);
+    EXPECT_EQ(form->TreeView1->GetItems()->Count(), 0);
+  }
+  // Going with its components, the form hears nothing more from them.
+  form.reset();
+  gate.Open();
+}
+
+TEST_F(TesselDemoTest, HttpsUrlDownloadsAndParses) {
+  const testsupport::TestPki& pki = testsupport::SharedPki();
+  wininet::SetTrustedCaFile(pki.caFile);
+  struct TUntrust {
+    ~TUntrust() { wininet::SetTrustedCaFile(""); }
+  } untrust;
+  testsupport::HttpServer secure(pki.good);
+  secure.Routes().Get("/demo", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(kPage, "text/html");
+  });
+  secure.Start();
+
+  form->Edit1->SetText(secure.Url("/demo"));
+  form->Button2->Click();
+  EXPECT_EQ(form->Memo1->GetText(), kPage);
+  form->Button1->Click();
+  EXPECT_NE(FindNode(*form->TreeView1, "THTMLBold"), nullptr);
+  EXPECT_NE(form->Memo3->GetText().find("<b>bold</b>"), std::string::npos);
+  EXPECT_EQ(secure.Hits("/demo"), 2);
+
+  // Back to plain HTTP on the same host.
+  Parse(server.Url("/demo"));
+  EXPECT_EQ(server.Hits("/demo"), 1);
+  // The form goes before the servers of this test: its session's kept-alive connections would
+  // hold their workers until the keep-alive time ran out.
+  form.reset();
+}
+
+TEST_F(TesselDemoTest, ASecondPortOnTheSameHostWorks) {
+  testsupport::HttpServer other;
+  other.Routes().Get("/demo", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<html><body><p>other</p></body></html>", "text/html");
+  });
+  other.Start();
+  struct TRow {
+    testsupport::HttpServer* server;
+    const char* word;
+  };
+  for (const TRow& row : {TRow{&server, "bold"}, TRow{&other, "other"}, TRow{&server, "bold"}}) {
+    SCOPED_TRACE(row.server->Port());
+    const int hits = row.server->Hits("/demo");
+    form->Edit1->SetText(row.server->Url("/demo"));
+    form->Button2->Click();
+    EXPECT_NE(form->Memo1->GetText().find(row.word), std::string::npos);
+    form->Button1->Click();
+    EXPECT_NE(form->Memo3->GetText().find(row.word), std::string::npos);
+    EXPECT_EQ(row.server->Hits("/demo"), hits + 2);
+  }
+  // The form goes before the other server (see above).
+  form.reset();
 }
 
 TEST_F(TesselDemoTest, AVeryDeepTreeIsAddedWithoutRecursion) {

@@ -59,5 +59,34 @@ TEST(ApplicationTest, WakeUpHookIsCalledForMessagesQueuedForTheMainThreadOnly) {
   DeallocateHWnd(mainWindow);
 }
 
+TEST(ApplicationTest, EventPumpRunsOnTheMainThreadAndNeverInsideItself) {
+  EXPECT_FALSE(Application->PumpEvents());  // no pump yet
+  int runs = 0;
+  bool inner = true;
+  Application->SetEventPump([&] {
+    ++runs;
+    inner = Application->PumpEvents();
+  });
+  EXPECT_TRUE(Application->PumpEvents());
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(inner);
+  bool onWorker = true;
+  std::thread([&] { onWorker = Application->PumpEvents(); }).join();
+  EXPECT_FALSE(onWorker);
+  Application->ProcessMessages();
+  EXPECT_EQ(runs, 2);
+
+  // A pump that throws can run again afterwards.
+  Application->SetEventPump([&] {
+    ++runs;
+    throw Exception("from the pump");
+  });
+  EXPECT_THROW((void)Application->PumpEvents(), Exception);
+  EXPECT_THROW((void)Application->PumpEvents(), Exception);
+  EXPECT_EQ(runs, 4);
+  Application->SetEventPump(nullptr);
+  EXPECT_FALSE(Application->PumpEvents());
+}
+
 }  // namespace
 }  // namespace rtl

@@ -50,6 +50,15 @@ TEST_F(CookieJarTest, MatchesHostDomainPathSecureAndExpiry) {
        {{"http://www.example.com/", ""}, {"http://other.com/", ""}}},
       {"single-label host may name itself", "http://localhost/", "a=1; Domain=localhost",
        {{"http://localhost/", "a=1"}, {"http://x.localhost/", ""}}},
+      {"public suffix refused", "http://www.shop.co.uk/", "a=1; Domain=co.uk",
+       {{"http://bank.co.uk/", ""}, {"http://www.shop.co.uk/", ""}}},
+      {"domain under a public suffix", "http://www.shop.co.uk/", "a=1; Domain=.shop.co.uk",
+       {{"http://shop.co.uk/", "a=1"}, {"http://x.shop.co.uk/", "a=1"}, {"http://bank.co.uk/", ""}}},
+      {"wildcard public suffix refused", "http://a.b.ck/", "a=1; Domain=b.ck", {{"http://c.b.ck/", ""}}},
+      {"suffix of a hosting service refused", "http://me.github.io/", "a=1; Domain=github.io",
+       {{"http://you.github.io/", ""}, {"http://me.github.io/", ""}}},
+      {"public suffix naming itself is host-only", "http://github.io/", "a=1; Domain=github.io",
+       {{"http://github.io/", "a=1"}, {"http://you.github.io/", ""}}},
       {"ip host: domain above refused", "http://127.0.0.1/", "a=1; Domain=0.0.1", {{"http://127.0.0.1/", ""}}},
       {"ip host: itself is host-only", "http://127.0.0.1/", "a=1; Domain=127.0.0.1",
        {{"http://127.0.0.1/", "a=1"}}},
@@ -178,6 +187,7 @@ TEST_F(CookieJarTest, SetCookieRefusals) {
       {"mailto:x@h", "a=1", ERROR_INTERNET_UNRECOGNIZED_SCHEME},
       {"http://", "a=1", ERROR_INTERNET_INVALID_URL},
       {"http://h/", "a=1; Domain=elsewhere.example", ERROR_HTTP_COOKIE_DECLINED},
+      {"http://www.shop.co.uk/", "a=1; Domain=co.uk", ERROR_HTTP_COOKIE_DECLINED},
       {"http://h/", "a=1\nb=2", ERROR_HTTP_COOKIE_DECLINED},
   };
   for (const Row& r : rows) {

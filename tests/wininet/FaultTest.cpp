@@ -20,6 +20,10 @@ struct FaultRow {
   std::string body;  // what the reader gets before the error (or all of it)
 };
 
+// "hello", gzip-compressed.
+const std::string kGzipHello(
+    "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\xff\xcb\x48\xcd\xc9\xc9\x07\x00\x86\xa6\x10\x36\x05\x00\x00\x00", 25);
+
 TEST(FaultTest, EachFaultGivesItsDefiniteResult) {
   const std::string ok200 = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
   const FaultRow rows[] = {
@@ -46,6 +50,30 @@ TEST(FaultTest, EachFaultGivesItsDefiniteResult) {
              std::string(90000, 'y') + "\r\nContent-Length: 0\r\n\r\n")},
        false, ERROR_HTTP_INVALID_SERVER_RESPONSE, ""},
       {"end of body by close", {Send("HTTP/1.0 200 OK\r\n\r\nuntil close")}, true, 0, "until close"},
+      {"head line over the line limit",
+       {Send("HTTP/1.1 200 OK\r\nX-Long: " + std::string(200000, 'y') + "\r\nContent-Length: 0\r\n\r\n")}, false,
+       ERROR_HTTP_INVALID_SERVER_RESPONSE, ""},
+      {"chunked body with trailer fields",
+       {Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: X-Sum\r\n\r\n"
+             "3\r\nabc\r\n2\r\nde\r\n0\r\nX-Sum: 5\r\nX-Other: y\r\n\r\n")},
+       true, 0, "abcde"},
+      {"gzip transfer coding is not decoded",
+       {Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n" + kGzipHello)}, true,
+       ERROR_HTTP_INVALID_SERVER_RESPONSE, ""},
+      {"gzip under chunked is not decoded",
+       {Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n19\r\n" + kGzipHello + "\r\n0\r\n\r\n")},
+       true, ERROR_HTTP_INVALID_SERVER_RESPONSE, ""},
+      {"chunked in capitals", {Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: CHUNKED\r\n\r\n2\r\nok\r\n0\r\n\r\n")},
+       true, 0, "ok"},
+      {"chunked with a parameter",
+       {Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked;x=1\r\n\r\n2\r\nok\r\n0\r\n\r\n")}, true,
+       ERROR_HTTP_INVALID_SERVER_RESPONSE, ""},
+      {"unknown transfer coding",
+       {Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: x-squash\r\n\r\nabc")}, true,
+       ERROR_HTTP_INVALID_SERVER_RESPONSE, ""},
+      {"content coding passes through raw",
+       {Send("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 25\r\n\r\n" + kGzipHello)}, true, 0,
+       kGzipHello},
   };
   for (const FaultRow& row : rows) {
     SCOPED_TRACE(row.name);
@@ -74,6 +102,59 @@ TEST(FaultTest, EachFaultGivesItsDefiniteResult) {
       EXPECT_EQ(GetLastError(), row.error);
     }
   }
+}
+
+[[nodiscard]] std::string LastResponseInfo(DWORD& code) {
+  char text[256];
+  DWORD length = sizeof text;
+  if (!InternetGetLastResponseInfoA(&code, text, &length)) return "<" + std::to_string(GetLastError()) + ">";
+  return std::string(text, length);
+}
+
+TEST(FaultTest, RefusedTransferCodingNamesItselfAndLeavesTheHeadQueryable) {
+  for (const char* coding : {"gzip", "x-squash"}) {
+    SCOPED_TRACE(coding);
+    testsupport::ScriptedServer server(
+        {Send(std::string("HTTP/1.1 200 OK\r\nTransfer-Encoding: ") + coding + "\r\n\r\n" + kGzipHello)});
+    Client c(server.Port());
+    ASSERT_TRUE(c.Open("/x"));
+    ASSERT_TRUE(HttpSendRequestA(c.request, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(QueryText(c.request, HTTP_QUERY_STATUS_CODE), "200");
+    EXPECT_EQ(QueryText(c.request, HTTP_QUERY_TRANSFER_ENCODING), coding);
+    const ReadResult r = ReadAll(c.request);
+    EXPECT_EQ(r.error, ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    DWORD code = 0;
+    EXPECT_EQ(LastResponseInfo(code),
+              std::string("The response's transfer coding \"") + coding + "\" is not supported.");
+    EXPECT_EQ(code, ERROR_HTTP_INVALID_SERVER_RESPONSE);
+  }
+  // A head request has no body to decode, and a new send starts the response info afresh.
+  testsupport::ScriptedServer server({Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n")});
+  Client c(server.Port());
+  ASSERT_TRUE(c.Open("/x", 0, "HEAD"));
+  ASSERT_TRUE(HttpSendRequestA(c.request, nullptr, 0, nullptr, 0));
+  const ReadResult r = ReadAll(c.request);
+  EXPECT_TRUE(r.ok) << r.error;
+  DWORD code = 1;
+  EXPECT_EQ(LastResponseInfo(code), "");
+  EXPECT_EQ(code, 0u);
+}
+
+TEST(FaultTest, TrailerFieldsAreNotAHeadOfTheirOwn) {
+  testsupport::ScriptedServer server(
+      {Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nbody\r\n0\r\nX-Sum: 4\r\n"
+            "HTTP/1.1 500: not a head\r\n\r\n")});
+  Client c(server.Port());
+  ASSERT_TRUE(c.Open("/x"));
+  ASSERT_TRUE(HttpSendRequestA(c.request, nullptr, 0, nullptr, 0));
+  const ReadResult r = ReadAll(c.request, 1);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.body, "body");
+  EXPECT_EQ(QueryText(c.request, HTTP_QUERY_STATUS_CODE), "200");
+  char buffer[64] = "X-Sum";
+  DWORD length = sizeof buffer;
+  EXPECT_FALSE(HttpQueryInfoA(c.request, HTTP_QUERY_CUSTOM, buffer, &length, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_HTTP_HEADER_NOT_FOUND);
 }
 
 TEST(FaultTest, InterimResponsesAreReportedAndQueryableInTheirReport) {

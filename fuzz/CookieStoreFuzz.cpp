@@ -1,14 +1,16 @@
-// The native cookie store: Set-Cookie values feed a connection's cookies, which give the Cookie
-// header and are saved to the server's cookie file in a temporary folder; a second collection
-// then loads that file.
+// The native cookie store: Set-Cookie values feed a connection's cookies, as one response, which
+// give the Cookie header and are saved to the server's cookie file in a temporary folder; a
+// second collection then loads that file.
 //
-// Checked: a bad escape changes no cookie; one value adds at most one cookie; names are unique
+// Checked: no value raises; one value adds at most one cookie; a server keeps at most its
+// bound of cookies, each within the size bound and free of control bytes; names are unique
 // without regard to case and never empty; the Cookie header is the cookies' texts joined and
-// holds no CR, LF or NUL; the file lies inside the cookie folder; and every cookie with an
-// expiry comes back from the file with its value, path, expiry and secure flag, when all such
-// cookies hold text the file can keep (no line break or NUL, at most 2047 characters).
+// holds no CR, LF or NUL; the file name fits the file system and lies inside the cookie
+// folder; and every cookie with an expiry comes back from the file with its value, path,
+// expiry and secure flag, when all such cookies hold text the file can keep (no line break or
+// NUL).
 //
-// Input: the server name up to the first LF (cut to 64 bytes; a leading "@" is dropped and
+// Input: the server name up to the first LF (cut to 300 bytes; a leading "@" is dropped and
 // selects BasePath instead of TESSEL_COOKIE_DIR), then one Set-Cookie value per line. The
 // cookie folder is removed after every input.
 #include <stdlib.h>
@@ -29,8 +31,9 @@ namespace {
 
 using namespace inet;
 
-constexpr size_t kMaxServerName = 64;
-constexpr size_t kMaxStoredText = 2047;
+// Longer than any legal host name, so that names the file system refuses are met too.
+constexpr size_t kMaxServerName = 300;
+constexpr size_t kMaxFileName = 255;
 
 // The folder TESSEL_COOKIE_DIR names for the whole run, made once and removed at exit.
 struct RunFolder {
@@ -53,7 +56,13 @@ const std::string& TempFolder() {
 }
 
 [[nodiscard]] bool Storable(std::string_view text) {
-  return text.size() <= kMaxStoredText && text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+[[nodiscard]] bool HoldsControlBytes(std::string_view text) {
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) return true;
+  return false;
 }
 
 [[nodiscard]] bool StorableCookie(const THTTPCookie& c) {
@@ -61,16 +70,21 @@ const std::string& TempFolder() {
 }
 
 void CheckCookies(const THTTPCookies& jar) {
+  fuzz::Check(jar.Count() <= kMaxCookiesPerServer, "a server keeps more cookies than its bound");
   std::string joined;
   for (int32_t i = 0; i < jar.Count(); ++i) {
     const THTTPCookie& c = *jar.GetItem(i);
     fuzz::Check(!c.GetName().empty() && rtl::Trim(c.GetName()) == c.GetName(),
                 "a cookie name is empty or has surrounding blanks", c.GetName());
     fuzz::Check(jar.FindByName(c.GetName()) == &c, "two cookies share a name", c.GetName());
+    fuzz::Check(c.GetName().size() + c.Value.size() + c.Path.size() <= kMaxCookieBytes, "a cookie is too large",
+                c.GetName());
+    fuzz::Check(!HoldsControlBytes(c.GetName()) && !HoldsControlBytes(c.Value) && !HoldsControlBytes(c.Path),
+                "a cookie holds control bytes", c.GetName());
     joined += c.CookieText();
   }
   if (!joined.empty()) joined.resize(joined.size() - 2);
-  const std::string header = jar.GetCookieHeader();
+  const std::string header = jar.GetCookieHeader(true);
   fuzz::Check(header == joined, "the Cookie header is not the cookies' texts joined", header);
   fuzz::Check(header.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
               "the Cookie header holds CR, LF or NUL", header);
@@ -85,6 +99,7 @@ void CheckRoundTrip(TInternetConnection& connection, const std::string& server, 
   const std::string folder = base + "cookies/";
   fuzz::Check(file.starts_with(folder) && file.find('/', folder.size()) == std::string::npos,
               "the cookie file lies outside the cookie folder", file);
+  fuzz::Check(file.size() - folder.size() <= kMaxFileName, "the cookie file name is too long", file);
 
   THTTPCookies loaded(&connection);
   loaded.BasePath = jar.BasePath;
@@ -122,19 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       while (!input.empty()) {
         const std::string_view line = fuzz::TakeLine(input);
         const int32_t before = jar.Count();
-        const std::string header = jar.GetCookieHeader();
-        try {
-          jar.AddFromSetCookie(line);
-        } catch (const rtl::EConvertError&) {
-          fuzz::Check(jar.Count() == before && jar.GetCookieHeader() == header, "a bad escape changed the cookies");
-          continue;
-        }
+        jar.StoreSetCookie(line);
         fuzz::Check(jar.Count() <= before + 1, "one Set-Cookie value added more than one cookie");
       }
+      jar.SaveToFile();
       CheckCookies(jar);
       if (!server.empty()) CheckRoundTrip(connection, server, base);
-    } catch (const rtl::Exception&) {
-      // A file that cannot be written (a name too long for the file system) is reported so.
+    } catch (const rtl::Exception& e) {
+      fuzz::Fail("a cookie file could not be written", e.Message);
     }
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "inet/CookieStore.h"
 #include "inet/InternetSession.h"
 #include "inet/WinInetErrors.h"
 #include "platform/rtl/Format.h"
@@ -175,6 +176,21 @@ void TInternetHTTPRequest::ReportDownloadProgress(uint64_t Total, uint32_t Maxim
              std::string());
 }
 
+void TInternetHTTPRequest::ApplyNativeCookies() {
+  if (GetopCookieHandling() != chNative) return;
+  std::string cookies;
+  FConnection->GetCookies(GetURL(), cookies);
+  if (!cookies.empty()) {
+    SetRequestHeader(hdqCookie, cookies);
+    FNativeCookie = cookies;
+  } else if (!FNativeCookie.empty() && FStoredHeaders[hdqCookie] == FNativeCookie) {
+    // The cookies of the server this request talked to before must not go to this one.
+    FStoredHeaders[hdqCookie].clear();
+    (void)AddHeaderByCode(wininet::HTTP_QUERY_COOKIE, std::string());
+    FNativeCookie.clear();
+  }
+}
+
 void TInternetHTTPRequest::Execute(rtl::TStream* Stream) {
   // A handler that processes messages may start another transfer; on this request it would
   // pull the handle and the stream from under the running one.
@@ -195,19 +211,7 @@ void TInternetHTTPRequest::Execute(rtl::TStream* Stream) {
   uint64_t total = 0;
   uint32_t retries = 0;
 
-  if (GetopCookieHandling() == chNative) {
-    std::string cookies;
-    FConnection->GetCookies(GetURL(), cookies);
-    if (!cookies.empty()) {
-      SetRequestHeader(hdqCookie, cookies);
-      FNativeCookie = cookies;
-    } else if (!FNativeCookie.empty() && FStoredHeaders[hdqCookie] == FNativeCookie) {
-      // The cookies of the server this request talked to before must not go to this one.
-      FStoredHeaders[hdqCookie].clear();
-      (void)AddHeaderByCode(wininet::HTTP_QUERY_COOKIE, std::string());
-      FNativeCookie.clear();
-    }
-  }
+  ApplyNativeCookies();
 
   uint32_t maximum = FExpectedLength;
 
@@ -273,6 +277,11 @@ void TInternetHTTPRequest::Execute(rtl::TStream* Stream) {
   FPostDataSize = 0;
   total = maximum;
   ReportDownloadProgress(total, maximum);
+  // A cookie file that could not be read or written is reported once the body is in whole.
+  if (FConnection != nullptr && FConnection->Cookies() != nullptr) {
+    const std::string failure = FConnection->Cookies()->TakeFileError();
+    if (!failure.empty()) DoStatus(GetHandle(), CookieFileErrorStatus, failure);
+  }
   if (GetOnLoaded()) GetOnLoaded()(this, GetHandle(), FTargetStream);
 }
 
@@ -285,11 +294,16 @@ void TInternetHTTPRequest::DoResponse(HINTERNET hInet, DWORD_PTR Context, uint32
 void TInternetHTTPRequest::DoRedirect(HINTERNET hInet, DWORD_PTR, void* Info) {
   if (FConnection == nullptr) return;
   TCustomInternetConnection* connection = FConnection;
+  // The cookies a redirect response sets (a login's session) belong to the server that sent
+  // it: they are stored before the URL, and with it the connection's server, moves on, and a
+  // hop to the same server carries them.
+  if (GetopCookieHandling() == chNative) connection->StoreCookies(GetURL(), *GethdrCookies());
   connection->SetRedirecting(true);
   try {
     const std::string oldURL = GetURL();
     const std::string newURL = Info == nullptr ? std::string() : std::string(static_cast<const char*>(Info));
     SetURL(newURL);
+    ApplyNativeCookies();
     bool cancel = false;
     if (GetOnRedirect()) GetOnRedirect()(this, hInet, oldURL, newURL, cancel);
     if (cancel) {

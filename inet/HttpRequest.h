@@ -12,7 +12,10 @@
 // leaves the request as it was. Opening a request that is already open replaces its handle:
 // the earlier handle is closed once the new one is in. Execute needs an open request. While an
 // Execute runs, a second Open or Execute of the same request (from a handler that processes
-// messages) is refused with an exception; Close stays allowed. A
+// messages) is refused with an exception; Close stays allowed. Under chNative the Set-Cookie
+// lines of a redirect response are stored before the redirect is followed, and a cookie file
+// that could not be read or written is reported after the body through OnProgress with
+// CookieFileErrorStatus (CookieStore.h); it never fails the transfer. A
 // cancelled redirect closes the request; the send then fails and Execute raises. An exception
 // leaving Execute leaves PostData set and OnLoaded unraised. TargetStream is the caller's
 // stream only while Execute runs; it reads nullptr afterwards, however Execute ended. A body
@@ -247,6 +250,8 @@ public:
 private:
   void ReportDownloadProgress(uint64_t Total, uint32_t Maximum);
   [[nodiscard]] std::string* StoredHeader(THTTPRequestHeader Header);
+  // Under chNative: the Cookie header of the connection's cookie store for the current URL.
+  void ApplyNativeCookies();
 
   TInternetHttpMethods FMethod = hmGET;
   uint32_t FVersionMajor = 1;

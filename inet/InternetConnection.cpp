@@ -174,6 +174,7 @@ void TCustomInternetConnection::StoreCookies(const std::string& Url, const rtl::
       case chNone: break;
     }
   }
+  CookiesCommit();
 }
 
 THTTPCookieHandlingTypes TCustomInternetConnection::GetopCookieHandling() const { return FopCookieHandling; }

@@ -71,7 +71,10 @@ public:
   // is none. Never raises under chAPI.
   virtual void GetCookies(const std::string& Url, std::string& Text);
   // Stores each Set-Cookie line under the current policy (read anew for every line). Under
-  // chAPI the first line WinInet refuses raises the operating-system error.
+  // chAPI the first line WinInet refuses raises the operating-system error; under chNative the
+  // server's cookie file is written once for all the lines, and a failure to write it is kept
+  // for the request to report (it never raises here, nor in Connect, Disconnect, SetServer or
+  // the destructor; a disconnect reports it through OnProgress with CookieFileErrorStatus).
   virtual void StoreCookies(const std::string& Url, const rtl::TStrings& Lines);
   [[nodiscard]] virtual THTTPCookieHandlingTypes GetopCookieHandling() const;
   virtual void SetopCookieHandling(THTTPCookieHandlingTypes Value);
@@ -116,6 +119,8 @@ protected:
   void CookiesSetDomain(const std::string& Server);
   [[nodiscard]] std::string CookiesHeader();
   void CookiesAdd(const std::string& SetCookieLine);
+  // Writes the server's file once for all the lines StoreCookies took.
+  void CookiesCommit();
 
   // Opens the handle for the current values and records them; the cookie steps are the
   // caller's.

@@ -1,16 +1,16 @@
 // A document's way from a source text to its element tree, and the debug copy of the source.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "html/dom/Document.h"
 #include "html/parse/Parser.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/System.h"
 #include "platform/rtl/Text.h"
@@ -21,6 +21,9 @@ namespace {
 
 constexpr const char* kDebugDirVariable = "TESSEL_DEBUG_DIR";
 constexpr std::string_view kDebugFolderName = "debug";
+// The program's folder in the user's cache folder, when TESSEL_DEBUG_DIR is not set.
+constexpr std::string_view kCacheFolder = "tessel/";
+constexpr std::string_view kFolderCreateError = "Cannot create folder \"%s\". %s";
 constexpr size_t kNameLimit = 100;
 constexpr std::string_view kReplacedChars = "/.=?@&;:,\\*-+";
 
@@ -65,7 +68,7 @@ std::string DebugCopyName(std::string_view url) {
 
 std::string DebugFolder() {
   const char* setting = std::getenv(kDebugDirVariable);
-  std::string folder = setting && *setting ? std::string(setting) : rtl::GetProgramFolder();
+  std::string folder = setting && *setting ? std::string(setting) : rtl::UserCacheFolder() + std::string(kCacheFolder);
   if (!folder.empty() && folder.back() != rtl::PathDelim) folder.push_back(rtl::PathDelim);
   folder.append(kDebugFolderName).push_back(rtl::PathDelim);
   return folder;
@@ -75,8 +78,11 @@ std::string DebugFolder() {
 
 std::string THTMLDocument::GetDumpFileName() {
   std::string folder = detail::DebugFolder();
-  // One level only; a failure shows when the copy is written.
-  if (!rtl::DirectoryExists(folder)) (void)::mkdir(folder.c_str(), 0700);
+  // The folder and its missing parents, private to the user; a folder that cannot be made is
+  // reported with its own name and the real cause, not as a missing file later.
+  if (const int error = rtl::ForcePrivateDirectories(folder))
+    throw rtl::EFCreateError(
+        rtl::Format(kFolderCreateError, folder, std::error_code(error, std::generic_category()).message()));
   return folder + detail::DebugCopyName(GetURL());
 }
 

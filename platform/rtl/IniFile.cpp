@@ -78,7 +78,7 @@ constexpr size_t kMaxValueLength = 2047;
 
 }  // namespace
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) { maxValueLength_ = kMaxValueLength; }
 
 TIniFile::FileStamp TIniFile::Stamp() const {
   FileStamp s;
@@ -97,38 +97,64 @@ void TIniFile::Refresh() {
   FileStamp now = Stamp();
   if (loaded_ && now == stamp_) return;
   std::string text;
+  if (!now.exists || !ReadWholeFile(fileName_, text)) text.clear();
+  SetText(text);
+  stamp_ = now;
+  loaded_ = true;
+}
+
+void TMemIniFile::SetText(std::string_view text) {
   lines_.clear();
   newline_ = "\r\n";
   byteOrderMark_ = false;
-  if (now.exists && ReadWholeFile(fileName_, text)) {
-    // Editors may start a UTF-8 file with a byte-order mark; it is no part of the first line,
-    // and a write puts it back.
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-      text.erase(0, 3);
-      byteOrderMark_ = true;
-    }
-    size_t firstBreak = text.find_first_of("\r\n");
-    if (firstBreak != std::string::npos && text[firstBreak] == '\n') newline_ = "\n";
-    size_t i = 0;
-    while (i < text.size()) {
-      size_t end = text.find_first_of("\r\n", i);
-      if (end == std::string::npos) end = text.size();
-      lines_.emplace_back(text, i, end - i);
-      i = end;
-      if (i < text.size() && text[i] == '\r') {
-        ++i;
-        if (i < text.size() && text[i] == '\n') ++i;
-      } else if (i < text.size()) {
-        ++i;
-      }
+  // Editors may start a UTF-8 file with a byte-order mark; it is no part of the first line,
+  // and a write puts it back.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    text.remove_prefix(3);
+    byteOrderMark_ = true;
+  }
+  size_t firstBreak = text.find_first_of("\r\n");
+  if (firstBreak != std::string_view::npos && text[firstBreak] == '\n') newline_ = "\n";
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find_first_of("\r\n", i);
+    if (end == std::string_view::npos) end = text.size();
+    lines_.emplace_back(text.substr(i, end - i));
+    i = end;
+    if (i < text.size() && text[i] == '\r') {
+      ++i;
+      if (i < text.size() && text[i] == '\n') ++i;
+    } else if (i < text.size()) {
+      ++i;
     }
   }
-  stamp_ = now;
-  loaded_ = true;
   Parse();
 }
 
-void TIniFile::Parse() {
+std::string TMemIniFile::GetText() {
+  Refresh();
+  return JoinLines(lines_);
+}
+
+std::string TMemIniFile::JoinLines(const std::vector<std::string>& lines) const {
+  std::string text;
+  size_t total = 0;
+  for (const std::string& l : lines) total += l.size() + newline_.size();
+  text.reserve(total + 3);
+  if (byteOrderMark_) text += "\xEF\xBB\xBF";
+  for (const std::string& l : lines) {
+    text += l;
+    text += newline_;
+  }
+  return text;
+}
+
+void TMemIniFile::Commit(std::vector<std::string> lines) {
+  lines_ = std::move(lines);
+  Parse();
+}
+
+void TMemIniFile::Parse() {
   sections_.clear();
   sectionIndex_.clear();
   for (size_t i = 0; i < lines_.size(); ++i) {
@@ -152,32 +178,32 @@ void TIniFile::Parse() {
   }
 }
 
-const TIniFile::Section* TIniFile::FindSection(std::string_view name) const {
+const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
   auto it = sectionIndex_.find(LowerCase(Trim(name)));
   return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
-const TIniFile::Entry* TIniFile::FindEntry(const Section& section, std::string_view name) {
+const TMemIniFile::Entry* TMemIniFile::FindEntry(const Section& section, std::string_view name) {
   name = Trim(name);
   for (const Entry& e : section.entries)
     if (SameText(e.name, name)) return &e;
   return nullptr;
 }
 
-std::string TIniFile::ReadString(std::string_view section, std::string_view ident, std::string_view defaultValue) {
+std::string TMemIniFile::ReadString(std::string_view section, std::string_view ident, std::string_view defaultValue) {
   Refresh();
   const Section* s = FindSection(section);
   const Entry* e = s ? FindEntry(*s, ident) : nullptr;
   if (!e) return std::string(defaultValue);
   std::string_view value = Unquote(e->value);
-  return std::string(value.substr(0, kMaxValueLength));
+  return std::string(value.substr(0, maxValueLength_));
 }
 
-int32_t TIniFile::ReadInteger(std::string_view section, std::string_view ident, int32_t defaultValue) {
+int32_t TMemIniFile::ReadInteger(std::string_view section, std::string_view ident, int32_t defaultValue) {
   return StrToIntDef(ReadString(section, ident, ""), defaultValue);
 }
 
-void TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
+void TMemIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
   Refresh();
   std::string_view sectionName = Trim(CutAtLineBreak(section));
   std::string_view keyName = Trim(CutAtLineBreak(ident));
@@ -203,11 +229,11 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident, std
   Commit(std::move(lines));
 }
 
-void TIniFile::WriteInteger(std::string_view section, std::string_view ident, int32_t value) {
+void TMemIniFile::WriteInteger(std::string_view section, std::string_view ident, int32_t value) {
   WriteString(section, ident, IntToStr(value));
 }
 
-void TIniFile::ReadSections(TStrings& strings) {
+void TMemIniFile::ReadSections(TStrings& strings) {
   Refresh();
   for (size_t i = 0; i < sections_.size(); ++i) {
     // Only the first of sections that share a name is listed.
@@ -215,7 +241,7 @@ void TIniFile::ReadSections(TStrings& strings) {
   }
 }
 
-void TIniFile::ReadSection(std::string_view section, TStrings& strings) {
+void TMemIniFile::ReadSection(std::string_view section, TStrings& strings) {
   Refresh();
   const Section* s = FindSection(section);
   if (!s) return;
@@ -223,18 +249,18 @@ void TIniFile::ReadSection(std::string_view section, TStrings& strings) {
     if (FindEntry(*s, e.name) == &e) strings.Add(std::string(e.name));
 }
 
-bool TIniFile::SectionExists(std::string_view section) {
+bool TMemIniFile::SectionExists(std::string_view section) {
   Refresh();
   return FindSection(section) != nullptr;
 }
 
-bool TIniFile::ValueExists(std::string_view section, std::string_view ident) {
+bool TMemIniFile::ValueExists(std::string_view section, std::string_view ident) {
   Refresh();
   const Section* s = FindSection(section);
   return s && FindEntry(*s, ident);
 }
 
-void TIniFile::EraseSection(std::string_view section) {
+void TMemIniFile::EraseSection(std::string_view section) {
   Refresh();
   std::string_view name = Trim(section);
   std::vector<bool> drop(lines_.size(), false);
@@ -252,7 +278,7 @@ void TIniFile::EraseSection(std::string_view section) {
   Commit(std::move(lines));
 }
 
-void TIniFile::DeleteKey(std::string_view section, std::string_view ident) {
+void TMemIniFile::DeleteKey(std::string_view section, std::string_view ident) {
   Refresh();
   const Section* s = FindSection(section);
   if (!s) return;
@@ -270,15 +296,7 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view ident) {
 }
 
 void TIniFile::Commit(std::vector<std::string> lines) {
-  std::string text;
-  size_t total = 0;
-  for (const std::string& l : lines) total += l.size() + newline_.size();
-  text.reserve(total + 3);
-  if (byteOrderMark_) text += "\xEF\xBB\xBF";
-  for (const std::string& l : lines) {
-    text += l;
-    text += newline_;
-  }
+  const std::string text = JoinLines(lines);
 
   auto fail = [this](const std::string& temp) {
     if (!temp.empty()) ::unlink(temp.c_str());

@@ -38,12 +38,17 @@
 
 namespace rtl {
 
-class TIniFile : public TObject {
+// TMemIniFile: the same content rules held in memory only. Its text is given and taken whole
+// (SetText, GetText), writes change only the memory, and ReadString gives a value of any length.
+class TMemIniFile : public TObject {
 public:
-  explicit TIniFile(std::string fileName);
-  const char* ClassName() const override { return "TIniFile"; }
+  TMemIniFile() = default;
+  const char* ClassName() const override { return "TMemIniFile"; }
 
-  [[nodiscard]] const std::string& FileName() const { return fileName_; }
+  // Replaces the content with text, split into lines by the reading rules above.
+  void SetText(std::string_view text);
+  // The content: every line followed by the line break the text used (CR LF for a new one).
+  [[nodiscard]] std::string GetText();
 
   [[nodiscard]] std::string ReadString(std::string_view section, std::string_view ident,
                                        std::string_view defaultValue);
@@ -61,10 +66,8 @@ public:
   // to remove.
   void EraseSection(std::string_view section);
   void DeleteKey(std::string_view section, std::string_view ident);
-  // Writes are never held back, so there is nothing to flush; kept for callers that ask.
-  void UpdateFile() {}
 
-private:
+protected:
   struct Entry {
     std::string_view name;
     std::string_view value;  // trimmed, quotes still on
@@ -76,6 +79,36 @@ private:
     size_t endLine;  // the next section's header, or the number of lines
     std::vector<Entry> entries;
   };
+
+  // Brings the content up to date before every read and write; memory is always up to date.
+  virtual void Refresh() {}
+  // Takes lines as the new content (a file kind writes them out first).
+  virtual void Commit(std::vector<std::string> lines);
+  void Parse();
+  [[nodiscard]] std::string JoinLines(const std::vector<std::string>& lines) const;
+  [[nodiscard]] const Section* FindSection(std::string_view name) const;
+  [[nodiscard]] static const Entry* FindEntry(const Section& section, std::string_view name);
+
+  // The longest value ReadString gives.
+  size_t maxValueLength_ = std::string::npos;
+  std::string newline_ = "\r\n";
+  // The text began with a UTF-8 byte-order mark, which a write keeps.
+  bool byteOrderMark_ = false;
+  std::vector<std::string> lines_;
+  std::vector<Section> sections_;
+  std::unordered_map<std::string, size_t> sectionIndex_;  // lower-case name -> first section
+};
+
+class TIniFile : public TMemIniFile {
+public:
+  explicit TIniFile(std::string fileName);
+  const char* ClassName() const override { return "TIniFile"; }
+
+  [[nodiscard]] const std::string& FileName() const { return fileName_; }
+  // Writes are never held back, so there is nothing to flush; kept for callers that ask.
+  void UpdateFile() {}
+
+private:
   struct FileStamp {
     bool exists = false;
     uint64_t device = 0, inode = 0, size = 0;
@@ -84,22 +117,13 @@ private:
   };
 
   [[nodiscard]] FileStamp Stamp() const;
-  void Refresh();
-  void Parse();
-  [[nodiscard]] const Section* FindSection(std::string_view name) const;
-  [[nodiscard]] static const Entry* FindEntry(const Section& section, std::string_view name);
+  void Refresh() override;
   // Writes lines as the new content of the file, then takes them as the current content.
-  void Commit(std::vector<std::string> lines);
+  void Commit(std::vector<std::string> lines) override;
 
   std::string fileName_;
   FileStamp stamp_;
   bool loaded_ = false;
-  std::string newline_ = "\r\n";
-  // The file began with a UTF-8 byte-order mark, which a write keeps.
-  bool byteOrderMark_ = false;
-  std::vector<std::string> lines_;
-  std::vector<Section> sections_;
-  std::unordered_map<std::string, size_t> sectionIndex_;  // lower-case name -> first section
 };
 
 }  // namespace rtl

@@ -13,6 +13,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/PrivateFiles.h"
 #include "platform/rtl/ResourceStrings.h"
 #include "platform/rtl/System.h"
 
@@ -248,12 +249,28 @@ std::unique_ptr<TFileStream> TFileStream::CreatePrivate(const std::string& fileN
   while (dirFd < 0 && errno == EINTR);
   if (dirFd < 0) RaiseCreateError(fileName, errno);
 
+  // Opened without blocking (a FIFO in its place must not hang) and emptied only once it is
+  // known to be a regular file of the user's own with one link, so that nothing a link leads to
+  // is emptied or written.
   int fd = -1;
-  do fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  do fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   while (fd < 0 && errno == EINTR);
-  const int error = errno;
+  if (fd < 0) {
+    const std::string reason = detail::OpenFailureReason(dirFd, name, errno);
+    ::close(dirFd);
+    throw EFCreateError(Format(LoadResString(SFCreateErrorEx), fileName, reason));
+  }
   ::close(dirFd);
-  if (fd < 0) RaiseCreateError(fileName, error);
+  if (const char* refusal = detail::PrivateFileRefusal(fd)) {
+    ::close(fd);
+    throw EFCreateError(Format(LoadResString(SFCreateErrorEx), fileName, refusal));
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if ((flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) || ::ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    ::close(fd);
+    RaiseCreateError(fileName, error);
+  }
   return std::unique_ptr<TFileStream>(new TFileStream(fileName, TOpenHandle{fd}));
 }
 

@@ -17,7 +17,8 @@
 // 'Cannot create file "%s". %s' or EFOpenError 'Cannot open file "%s". %s' with the system's
 // reason. A folder cannot be opened as a file stream. CreatePrivate makes a write-only stream on
 // a file only its owner may read or write, and refuses a symbolic link in place of the file or
-// of the folder it stands in.
+// of the folder it stands in, and anything but a regular file of the user's own with one link
+// (a FIFO is refused at once, without waiting for a reader).
 #pragma once
 
 #include <cstdint>
@@ -125,8 +126,8 @@ class TFileStream : public TStream {
 public:
   TFileStream(const std::string& fileName, uint16_t mode);
   ~TFileStream() override;
-  // Creates (or empties) fileName with rights 0600, never through a symbolic link; failures raise
-  // EFCreateError as fmCreate does.
+  // Creates (or empties) fileName with rights 0600, never through a link and never blocking;
+  // failures and refusals raise EFCreateError as fmCreate does, with the reason.
   [[nodiscard]] static std::unique_ptr<TFileStream> CreatePrivate(const std::string& fileName);
   const char* ClassName() const override { return "TFileStream"; }
 

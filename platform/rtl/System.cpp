@@ -1,16 +1,45 @@
 #include "platform/rtl/System.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <thread>
 
 namespace rtl {
 namespace {
 thread_local uint32_t tLastError = 0;
+
+[[nodiscard]] int MakeFolders(const std::string& path, mode_t mode) {
+  if (path.empty()) return ENOENT;
+  std::string dir = path;
+  while (dir.size() > 1 && dir.back() == PathDelim) dir.pop_back();
+  if (DirectoryExists(dir)) return 0;
+  size_t slash = dir.find_last_of(PathDelim);
+  if (slash != std::string::npos && slash > 0)
+    if (const int error = MakeFolders(dir.substr(0, slash), mode)) return error;
+  if (mkdir(dir.c_str(), mode) == 0) return 0;
+  const int error = errno;
+  if (error != EEXIST) return error;
+  return DirectoryExists(dir) ? 0 : ENOTDIR;  // something that is no folder stands there
+}
+
+[[nodiscard]] std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir) return entry->pw_dir;
+  return "/";
+}
+
+// $variable when it names an absolute folder, else the home folder followed by fallback.
+[[nodiscard]] std::string XdgFolder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  std::string folder = value && value[0] == PathDelim ? std::string(value) : HomeFolder() + fallback;
+  return IncludeTrailingPathDelimiter(std::move(folder));
+}
 }  // namespace
 
 uint32_t GetLastError() noexcept { return tLastError; }
@@ -40,15 +69,12 @@ bool FileExists(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-bool ForceDirectories(const std::string& path) {
-  if (path.empty()) return false;
-  std::string dir = path;
-  while (dir.size() > 1 && dir.back() == PathDelim) dir.pop_back();
-  if (DirectoryExists(dir)) return true;
-  size_t slash = dir.find_last_of(PathDelim);
-  if (slash != std::string::npos && slash > 0 && !ForceDirectories(dir.substr(0, slash))) return false;
-  return mkdir(dir.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(dir));
-}
+bool ForceDirectories(const std::string& path) { return MakeFolders(path, 0777) == 0; }
+
+int ForcePrivateDirectories(const std::string& path) { return MakeFolders(path, S_IRWXU); }
+
+std::string UserDataFolder() { return XdgFolder("XDG_DATA_HOME", "/.local/share"); }
+std::string UserCacheFolder() { return XdgFolder("XDG_CACHE_HOME", "/.cache"); }
 
 bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 

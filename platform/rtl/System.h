@@ -29,6 +29,17 @@ inline constexpr char PathDelim = '/';
 [[nodiscard]] bool FileExists(const std::string& path);
 // Creates the folder and every missing folder above it; true when the folder exists afterwards.
 bool ForceDirectories(const std::string& path);
+// As ForceDirectories, with every folder it creates readable by its owner only (mode 0700);
+// 0 when the folder exists afterwards, else the system's error code (errno) of the step that
+// failed.
+[[nodiscard]] int ForcePrivateDirectories(const std::string& path);
+
+// The user's folders for data a program keeps ($XDG_DATA_HOME, else ~/.local/share) and for
+// data it may lose ($XDG_CACHE_HOME, else ~/.cache), with a trailing delimiter. A variable that
+// does not hold an absolute path is ignored; without $HOME the home folder comes from the user
+// database.
+[[nodiscard]] std::string UserDataFolder();
+[[nodiscard]] std::string UserCacheFolder();
 bool DeleteFile(const std::string& path);
 
 [[nodiscard]] std::string IncludeTrailingPathDelimiter(std::string path);

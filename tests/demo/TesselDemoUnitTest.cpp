@@ -423,12 +423,13 @@ TEST_F(TesselDemoTest, TreeClickAfterAParseThatFreedTheTreeIsSafe) {
   gui::TTreeNode* node = FindNode(*form->TreeView1, "THTMLBold");
   ASSERT_NE(node, nullptr);
 
-  // The debug copy cannot be written (its folder would be made in a folder that does not
-  // exist): the load has freed the old elements before it fails.
-  setenv("TESSEL_DEBUG_DIR", (temp / "missing").c_str(), 1);
+  // The debug copy cannot be written (a file stands where its folder would be made): the load
+  // has freed the old elements before it fails.
+  temp.Write("plain", "a file, not a folder");
+  setenv("TESSEL_DEBUG_DIR", (temp / "plain").c_str(), 1);
   Press(*form->Button1);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].find("Cannot create file"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("Cannot create folder"), std::string::npos) << shown[0];
   ASSERT_EQ(form->NodeElement(node), nullptr);
   EXPECT_NE(FindNode(*form->TreeView1, "THTMLBold"), nullptr);
 

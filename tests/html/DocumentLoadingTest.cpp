@@ -132,26 +132,71 @@ TEST(DebugCopyNameTest, NameCases) {
 }
 
 TEST_F(DocumentLoadingTest, FailedDebugCopyEndsTheLoad) {
-  // A symbolic link where the copy would go is never followed; a file in place of the folder
-  // cannot be written through either.
+  // Nothing planted where the copy would go is written through or waited for: a symbolic
+  // link, a hard link to a file elsewhere, a FIFO without a reader; a file in place of the
+  // folder cannot be written through either.
   const std::string target = temp_ / "target";
   std::ofstream(target) << "keep";
-  ASSERT_TRUE(fs::create_directory(DebugFolder()));
-  fs::create_symlink(target, DebugFolder() + "/orginal_doc.html");
+  testsupport::TempDir symlinked, hardLinked, fifo, fileForFolder;
+  const struct {
+    const testsupport::TempDir& base;
+    const char* reason;
+  } rows[] = {
+      {symlinked, "A symbolic link stands in its place"},
+      {hardLinked, "It has more than one link"},
+      {fifo, "It is not a regular file"},
+      {fileForFolder, "Not a directory"},
+  };
+  for (const auto& row : {symlinked.Path(), hardLinked.Path(), fifo.Path()})
+    ASSERT_TRUE(fs::create_directory(row + "/debug"));
+  fs::create_symlink(target, symlinked / "debug/orginal_doc.html");
+  fs::create_hard_link(target, hardLinked / "debug/orginal_doc.html");
+  ASSERT_EQ(::mkfifo((fifo / "debug/orginal_doc.html").c_str(), 0600), 0);
+  std::ofstream(fileForFolder / "debug") << "not a folder";
 
-  testsupport::TempDir other;
-  std::ofstream(other / "debug") << "not a folder";
-
-  for (const std::string& base : {temp_.Path(), other.Path()}) {
-    SCOPED_TRACE(base);
-    testsupport::ScopedEnv env("TESSEL_DEBUG_DIR", base.c_str());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.base.Path());
+    testsupport::ScopedEnv env("TESSEL_DEBUG_DIR", row.base.Path().c_str());
     auto doc = CreateRoot<THTMLDocument>();
-    EXPECT_THROW(doc->LoadFromText("<p>x", true), rtl::EFCreateError);
+    try {
+      doc->LoadFromText("<p>x", true);
+      ADD_FAILURE() << "the copy was written";
+    } catch (const rtl::EFCreateError& e) {
+      EXPECT_NE(e.Message.find(row.base / "debug/"), std::string::npos) << e.Message;
+      EXPECT_NE(e.Message.find(row.reason), std::string::npos) << e.Message;
+    }
     EXPECT_EQ(doc->GetSourceLines().Count(), 1);
     EXPECT_EQ(doc->GetChildCount(), 0);
     EXPECT_EQ(doc->GetParser(), nullptr);
   }
   EXPECT_EQ(ReadFile(target), "keep");
+}
+
+// Without TESSEL_DEBUG_DIR the copies go into the user's cache folder; the folders that are
+// missing are made, private to the user, and one that cannot be made is named with the cause.
+TEST_F(DocumentLoadingTest, DebugCopiesGoToTheUsersCacheFolder) {
+  testsupport::ScopedEnv noDir("TESSEL_DEBUG_DIR", nullptr);
+  {
+    testsupport::ScopedEnv cache("XDG_CACHE_HOME", (temp_ / "cache/deep").c_str());
+    doc_->LoadFromText("<p>x", true);
+    EXPECT_EQ(ReadFile(temp_ / "cache/deep/tessel/debug/orginal_doc.html"), "<p>x\r\n");
+    for (const char* folder : {"cache", "cache/deep", "cache/deep/tessel", "cache/deep/tessel/debug"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat((temp_ / folder).c_str(), &st), 0) << folder;
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+    }
+  }
+  testsupport::ScopedEnv noCache("XDG_CACHE_HOME", nullptr);
+  testsupport::ScopedEnv home("HOME", temp_.Path().c_str());
+  EXPECT_EQ(detail::DebugFolder(), temp_ / ".cache/tessel/debug/");
+
+  std::ofstream(temp_ / ".cache") << "a file where the folder should be";
+  try {
+    doc_->LoadFromText("<p>y", true);
+    ADD_FAILURE() << "the copy was written";
+  } catch (const rtl::EFCreateError& e) {
+    EXPECT_EQ(e.Message, "Cannot create folder \"" + (temp_ / ".cache/tessel/debug/") + "\". Not a directory");
+  }
 }
 
 TEST_F(DocumentLoadingTest, CancelledParseLeavesNoParserAndNoTree) {

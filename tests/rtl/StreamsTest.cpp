@@ -248,7 +248,7 @@ TEST(StreamsTest, PrivateFileIsOwnerOnlyAndNeverFollowsALink) {
     std::string file;
     const char* reason;
   } links[] = {
-      {folder / "file-link", "Too many levels of symbolic links"},
+      {folder / "file-link", "A symbolic link stands in its place"},
       {folder / "folder-link/other", "Not a directory"},
   };
   for (const auto& link : links) {

@@ -15,9 +15,13 @@
 //   ratio decoder/gumbo: X.XX       the same over gumbo's
 //   scaling 16x/1x worst: X.XX      the worst page's time ratio 16x/1x, divided by 16
 //   memory worst: X.X x input       the worst page's peak heap over its size
+//   document worst: X.X x input     the worst page's finished document (the heap it holds
+//                                   once loaded) over its size
+//   memory large: X.X x input       the peak heap of the worst page's body repeated to 50 MB
 // Whole-corpus throughput is the summed input bytes over the summed median times (pages and
-// fragments); the scaling and memory figures are taken over the pages. The summary ends with
-// the bars and whether each one holds. Options: --rounds N (default 7); --filter TEXT, only the
+// fragments); the scaling and memory figures are taken over the pages. The large page is the
+// page with the worst peak heap, its body content repeated until the text reaches 50 MB; it is
+// decoded once, outside the rounds. The summary ends with the bars and whether each one holds. Options: --rounds N (default 7); --filter TEXT, only the
 // pages and fragments whose file name holds TEXT (the summary is then over those); --check,
 // exit status 1 when a bar is missed.
 #include <gumbo.h>
@@ -130,7 +134,10 @@ struct TInput {
 struct TFigures {
   double MedianSeconds = 0;
   int64_t PeakHeap = -1;
+  int64_t DocumentHeap = -1;  // the decoder's finished document
 };
+
+constexpr size_t kLargePageBytes = 50'000'000;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -200,6 +207,19 @@ int64_t PeakHeap(const TParse& parse, std::string_view text) {
   StartHeapCount();
   parse(text);
   return StopHeapCount().Peak;
+}
+
+// The heap a finished document holds: loaded as the decoder row loads it, counted before it
+// is freed.
+int64_t DocumentHeap(std::string_view text) {
+  if (!HeapCountingAvailable()) return -1;
+  StartHeapCount();
+  auto document = html::CreateRoot<html::THTMLDocument>();
+  document->SetAutoParse(true);
+  document->LoadFromText(text, false);
+  const int64_t held = StopHeapCount().Net;
+  benchmark::DoNotOptimize(document->AllNodes->GetCount());
+  return held;
 }
 
 double MBps(double bytes, double seconds) { return seconds > 0 ? bytes / 1e6 / seconds : 0; }
@@ -281,6 +301,7 @@ int Run(const TOptions& options) {
       iterations[i][p] = Iterations(parsers[p].Parse, inputs[i].Text);
       figures[i][p].PeakHeap = PeakHeap(parsers[p].Parse, inputs[i].Text);
     }
+    figures[i][decoderIndex].DocumentHeap = DocumentHeap(inputs[i].Text);
   }
 
   std::vector<std::vector<std::vector<double>>> samples(
@@ -313,6 +334,9 @@ int Run(const TOptions& options) {
                   HeapText(f.PeakHeap).c_str(),
                   f.PeakHeap < 0 ? 0.0 : double(f.PeakHeap) / double(input.Text.size()));
     }
+    const int64_t held = figures[i][decoderIndex].DocumentHeap;
+    std::printf("  %-22s %12s %10s %12s %9.1f\n", "decoder document", "", "", HeapText(held).c_str(),
+                held < 0 ? 0.0 : double(held) / double(input.Text.size()));
   }
 
   // Scaling: per page and parser, the times of 1x, 4x and 16x the body, and (16x/1x)/16.
@@ -344,6 +368,8 @@ int Run(const TOptions& options) {
   }
   double worstMemory = 0;
   std::string worstMemoryPage;
+  double worstDocument = 0;
+  std::string worstDocumentPage;
   for (size_t i = 0; i < pageCount; ++i) {
     const double times =
         double(figures[i][decoderIndex].PeakHeap) / double(inputs[i].Text.size());
@@ -351,6 +377,35 @@ int Run(const TOptions& options) {
       worstMemory = times;
       worstMemoryPage = inputs[i].Name;
     }
+    const double held =
+        double(figures[i][decoderIndex].DocumentHeap) / double(inputs[i].Text.size());
+    if (held > worstDocument) {
+      worstDocument = held;
+      worstDocumentPage = inputs[i].Name;
+    }
+  }
+
+  // The large page: the body of the page with the worst peak heap repeated to 50 MB, decoded
+  // once.
+  double largeMemory = 0;
+  if (pageCount > 0) {
+    size_t source = 0;
+    for (size_t i = 1; i < pageCount; ++i)
+      if (inputs[i].Name == worstMemoryPage) source = i;
+    const std::string_view page = inputs[source].Text;
+    const std::string once = RepeatBody(page, 1);
+    const std::string twice = RepeatBody(page, 2);
+    const size_t body = twice.size() > once.size() ? twice.size() - once.size() : once.size();
+    const int times = int(std::max<size_t>(1, (kLargePageBytes - std::min(kLargePageBytes, once.size()) + body - 1) / body + 1));
+    const std::string large = RepeatBody(page, times);
+    const auto start = TClock::now();
+    const int64_t peak = PeakHeap(decoder.Parse, large);
+    const double seconds = Seconds(TClock::now() - start);
+    largeMemory = peak < 0 ? 0 : double(peak) / double(large.size());
+    std::printf("\nLarge page: %s body x%d (%zu bytes), decoder (load) once: %.3f s, peak heap %s, "
+                "%.1f x input\n",
+                inputs[source].Name.c_str(), times, large.size(), seconds, HeapText(peak).c_str(),
+                largeMemory);
   }
 
   std::printf("\nWhole corpus: %zu inputs (%zu pages, %zu fragments), %.0f bytes\n",
@@ -364,28 +419,39 @@ int Run(const TOptions& options) {
   std::printf("ratio decoder/libxml2: %.2f\n", ratioLibxml2);
   std::printf("ratio decoder/gumbo: %.2f\n", ratioGumbo);
   std::printf("scaling 16x/1x worst: %.2f\n", worstScaling);
-  if (HeapCountingAvailable())
+  if (HeapCountingAvailable()) {
     std::printf("memory worst: %.1f x input\n", worstMemory);
-  else
+    std::printf("document worst: %.1f x input\n", worstDocument);
+    std::printf("memory large: %.1f x input\n", largeMemory);
+  } else {
     std::printf("memory worst: n/a (heap counting is off under a sanitizer)\n");
-  std::printf("worst scaling page: %s; worst memory page: %s\n",
+  }
+  std::printf("worst scaling page: %s; worst memory page: %s; worst document page: %s\n",
               worstScalingPage.empty() ? "n/a" : worstScalingPage.c_str(),
-              worstMemoryPage.empty() ? "n/a" : worstMemoryPage.c_str());
+              worstMemoryPage.empty() ? "n/a" : worstMemoryPage.c_str(),
+              worstDocumentPage.empty() ? "n/a" : worstDocumentPage.c_str());
 
   const bool throughputLibxml2 = ratioLibxml2 >= 1.0;
   const bool throughputGumbo = ratioGumbo >= 2.0;
   const bool scalingHolds = worstScaling <= 20.0 / 16.0;
   const bool memoryHolds = HeapCountingAvailable() && worstMemory <= 15.0;
+  const bool documentHolds = HeapCountingAvailable() && worstDocument <= 10.0;
+  const bool largeHolds = HeapCountingAvailable() && largeMemory <= 15.0;
   const auto verdict = [](bool holds) { return holds ? "holds" : "MISSED"; };
   std::printf("bar throughput >= 1.00 x libxml2: %s\n", verdict(throughputLibxml2));
   std::printf("bar throughput >= 2.00 x gumbo: %s\n", verdict(throughputGumbo));
   std::printf("bar scaling 16x input <= 20x time on every page: %s\n", verdict(scalingHolds));
   std::printf("bar memory <= 15.0 x input on every page: %s\n",
               HeapCountingAvailable() ? verdict(memoryHolds) : "not measured");
+  std::printf("bar document <= 10.0 x input on every page: %s\n",
+              HeapCountingAvailable() ? verdict(documentHolds) : "not measured");
+  std::printf("bar memory <= 15.0 x input on the 50 MB page: %s\n",
+              HeapCountingAvailable() ? verdict(largeHolds) : "not measured");
   std::printf("(bars apply to the whole decode; measured stage: %s)\n", decoder.Stage.c_str());
 
   xmlCleanupParser();
-  const bool allHold = throughputLibxml2 && throughputGumbo && scalingHolds && memoryHolds;
+  const bool allHold =
+      throughputLibxml2 && throughputGumbo && scalingHolds && memoryHolds && documentHolds && largeHolds;
   return options.Check && !allHold ? 1 : 0;
 }
 

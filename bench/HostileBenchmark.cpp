@@ -4,7 +4,10 @@
 // - attributes: one tag with n attributes; the outer HTML of the loaded document;
 // - stray end tags: n end tags that close nothing; the load;
 // - misnested: "<b><i></b></i>" n times; the load;
-// - table cells: one table of n cells with text, ten to a row; the load, then the free.
+// - table cells: one table of n cells with text, ten to a row, each closed by its end tag;
+//   the load;
+// - table cell text: the same with no end tags, so that each cell's text runs to the next
+//   cell; the load, then the free.
 // A row's figure is the least time over the rounds (each round makes a fresh document). The
 // doubling ratio of a step is its time over the previous step's; sound behaviour (linear or
 // n log n) keeps every ratio at most 2.5. The indentation that the re-formatting writer gives
@@ -75,11 +78,13 @@ std::string AttributesPage(int32_t n) {
   return page;
 }
 
-std::string TablePage(int32_t n) {
+// n cells with text, ten to a row; closed ones end with </td>, open ones at the next cell.
+std::string TablePage(int32_t n, bool closed) {
   std::string page = "<html><body><table>";
   for (int32_t i = 0; i < n; ++i) {
     if (i % 10 == 0) page.append("<tr>");
-    page.append("<td>cell ").append(std::to_string(i)).append("</td>");
+    page.append("<td>cell ").append(std::to_string(i));
+    if (closed) page.append("</td>");
   }
   page.append("</table></body></html>");
   return page;
@@ -115,12 +120,13 @@ double TimeFree(const std::string& page) {
 std::vector<TShape> Shapes() {
   return {
       {"attributes outer HTML", 10000, AttributesPage, TimeOuterHTML},
-      {"stray end tags load", 50000, [](int32_t n) { return Repeat("<html><body><p>x", "</i>", n, "</p></body></html>"); },
-       TimeLoad},
-      {"misnested load", 5000, [](int32_t n) { return Repeat("<html><body>", "<b><i></b></i>", n, "</body></html>"); },
-       TimeLoad},
-      {"table cells load", 50000, TablePage, TimeLoad},
-      {"table cells free", 50000, TablePage, TimeFree},
+      {"stray end tags load", 50000,
+       [](int32_t n) { return Repeat("<html><body><p>x", "</i>", n, "</p></body></html>"); }, TimeLoad},
+      {"misnested load", 50000,
+       [](int32_t n) { return Repeat("<html><body>", "<b><i></b></i>", n, "</body></html>"); }, TimeLoad},
+      {"table cells load", 50000, [](int32_t n) { return TablePage(n, true); }, TimeLoad},
+      {"table cell text load", 50000, [](int32_t n) { return TablePage(n, false); }, TimeLoad},
+      {"table cell text free", 50000, [](int32_t n) { return TablePage(n, false); }, TimeFree},
   };
 }
 

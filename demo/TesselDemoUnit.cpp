@@ -118,11 +118,6 @@ void TForm1::Button2Click(rtl::TObject* Sender) {
     InternetHTTPRequest2->SetURL(Edit1->GetText());
     InternetHTTPRequest2->Open();
     auto stream = std::make_unique<rtl::TStringStream>();
-    // The request keeps the last stream it wrote into; it must not point at a freed one.
-    struct TForgetStream {
-      inet::TInternetHTTPRequest* request;
-      ~TForgetStream() { request->SetTargetStream(nullptr); }
-    } forget{InternetHTTPRequest2};
     InternetHTTPRequest2->Execute(stream.get());
     Memo1->SetText(stream->DataString());
   });

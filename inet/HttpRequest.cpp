@@ -177,9 +177,10 @@ void TInternetHTTPRequest::ReportDownloadProgress(uint64_t Total, uint32_t Maxim
 }
 
 void TInternetHTTPRequest::ApplyNativeCookies() {
-  if (GetopCookieHandling() != chNative) return;
+  // Outside the native mode no cookies of the store are sent, but a Cookie header it stored
+  // for an earlier transfer is still taken back below.
   std::string cookies;
-  FConnection->GetCookies(GetURL(), cookies);
+  if (GetopCookieHandling() == chNative) FConnection->GetCookies(GetURL(), cookies);
   if (!cookies.empty()) {
     SetRequestHeader(hdqCookie, cookies);
     FNativeCookie = cookies;

@@ -72,10 +72,10 @@ bool TCustomInternetConnection::GetConnected() const { return GetHandle() != nul
 
 void TCustomInternetConnection::SetConnected(bool Value) {
   // Connecting needs the session, which a form description sets only after all properties
-  // are read: Loaded applies the value.
+  // are read: Loaded connects. Disconnecting acts at once.
   if (InState(rtl::csLoading)) {
     FStreamedConnected = Value;
-    return;
+    if (Value) return;
   }
   if (Value == GetConnected()) return;
   if (GetConnected()) Disconnect();

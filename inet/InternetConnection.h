@@ -99,8 +99,8 @@ public:
   void Reconnect();
 
   void Notification(rtl::TComponent* AComponent, rtl::TOperation Operation) override;
-  // Applies a Connected value read from a form description, now that the Session reference
-  // is set.
+  // Connects when a form description stored Connected as True, now that the Session
+  // reference is set (a stored False has acted while it was read).
   void Loaded() override;
 
   // The server's cookie collection (the published, read-only Cookies property).

@@ -3,8 +3,8 @@
 // steer loading, parsing and writing, the head and body links and the parse-problem handler.
 // Main thread only.
 //
-// Every document has a location (html/Location.h, above the document core), made in its construction and freed in its
-// destruction: the page's URL is the location's href, the progress and redirect handlers are
+// Every document has a location (html/Location.h, above the document core), made in its
+// construction and freed in its destruction: the page's URL is the location's href, the progress and redirect handlers are
 // those of the location's request, and the document's own progress reports (status 2329, the
 // document as sender) go to that request's progress handler. CookieHandling is kept here and
 // handed to the location's request when it is an HTTP request.

@@ -108,10 +108,10 @@ void THTMLDocument::ParseSource() {
   parser_.reset();
   FreeTree();
   {
-    // The parser keeps its own copy; this one goes before the elements are made.
-    const std::string source = sourceLines_->GetText();
+    // The parser takes the text over and frees it before its phases run.
+    std::string source = sourceLines_->GetText();
     if (dumpSource_) WriteDebugCopy(GetDumpFileName(), source);
-    parser_ = std::make_unique<THTMLParser>(source, dumpSource_, this, this);
+    parser_ = std::make_unique<THTMLParser>(std::move(source), dumpSource_, this, this, THTMLParser::TOwnSource{});
   }
   try {
     parser_->OnParsingError = OnParsingError;

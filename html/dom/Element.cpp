@@ -223,8 +223,9 @@ std::string THTMLElement::GetTagString(int32_t depth, char indentChar, uint8_t k
   if (kind > 2) return {};
   bool faithful = IsFaithful();
   std::string indent = faithful || depth <= 0 ? std::string() : std::string(size_t(depth), indentChar);
-  const std::string& lead = faithful ? LeadingText : kEmptyText;
-  const std::string& closeLead = faithful ? CloseLeadingText : kEmptyText;
+  static const THTMLNodeText kNoText;
+  const THTMLNodeText& lead = faithful ? LeadingText : kNoText;
+  const THTMLNodeText& closeLead = faithful ? CloseLeadingText : kNoText;
   std::string attributes = AttributeString();
   std::string name = GetTagName();
   THTMLDocument* document = GetOwnerDocument();

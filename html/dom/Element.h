@@ -150,7 +150,8 @@ public:
     return FindCloseLineIn(nullptr, startLine, tagNo);
   }
   // The same search run by build (nil outside a build), which keeps the facts it reads.
-  [[nodiscard]] int32_t FindCloseLineIn(detail::TInnerHTMLBuild* build, int32_t startLine, THTMLTagType tagNo);
+  [[nodiscard]] int32_t FindCloseLineIn(detail::TInnerHTMLBuild* build, int32_t startLine,
+                                        THTMLTagType tagNo);
   // Hands child the lines of this element after the child's Column up to the close line of
   // its nested begin line (child's Line + offset + 1, in this element's lines); false when
   // there is none. The child's Column becomes the close line.
@@ -165,10 +166,10 @@ public:
 
   uint8_t TagType = 0;
   bool TokenizeInner = false;
-  std::string TagName;
+  THTMLNodeText TagName;
   // Made when first read.
   detail::TMadeOnUse<THTMLStyle, THTMLElement> Style{this};
-  std::string InnerHTMLText;
+  THTMLNodeText InnerHTMLText;
   // Made when first read (an element whose inner HTML is never set keeps no line list).
   detail::TMadeOnUse<rtl::TStringList> Lines;
   // Made when first read or given (a text run has none).

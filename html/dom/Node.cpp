@@ -69,6 +69,16 @@ void ReleaseLife(TNodeLife* life) noexcept {
 THTMLDOMNode::~THTMLDOMNode() {
   if (life_) life_->node = nullptr;
   detail::ReleaseLife(life_);
+  // The texts' views go with the node; nothing reads them after this.
+  detail::ReleaseSource(textSource_);
+}
+
+bool THTMLDOMNode::HoldTextSource(detail::TTextSource* source) noexcept {
+  if (!source || textSource_ == source) return source != nullptr;
+  if (textSource_) return false;
+  detail::HoldSource(source);
+  textSource_ = source;
+  return true;
 }
 
 void THTMLDOMNode::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
@@ -172,6 +182,18 @@ bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
       if (moreMemberships_[i].collection == collection) return true;
   }
   return false;
+}
+
+int32_t THTMLDOMNode::CountIn(const THTMLNodeCollection* collection) const {
+  if (!collection) return 0;
+  if (membership_.collection == collection) return membership_.count;
+  if (secondMembership_.collection == collection) return secondMembership_.count;
+  if (moreMemberships_) {
+    const size_t size = size_t(moreMemberships_[0].count);
+    for (size_t i = 1; i <= size; ++i)
+      if (moreMemberships_[i].collection == collection) return moreMemberships_[i].count;
+  }
+  return 0;
 }
 
 void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "html/dom/NodeCollection.h"
+#include "html/dom/NodeText.h"
 #include "platform/rtl/Object.h"
 
 namespace html {
@@ -145,7 +146,7 @@ public:
   // stores the collection and, when it has an owner node, becomes that node's last child.
   virtual void Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection);
 
-  [[nodiscard]] const std::string& GetTagStr() const { return tagStr_; }
+  [[nodiscard]] const THTMLNodeText& GetTagStr() const { return tagStr_; }
   virtual void SetTagStr(std::string value);
   // "Node_" and the index in decimal (-1 outside any collection).
   [[nodiscard]] virtual std::string GetDisplayName();
@@ -176,6 +177,11 @@ public:
   [[nodiscard]] int32_t GetChildCount() const;
   // Number of ancestors (0 for a root).
   [[nodiscard]] int32_t GetDepth() const;
+  // The node's texts may view source (see html/dom/NodeText.h): the node holds it from now on;
+  // false for nil or when the node holds another source already (one source per node).
+  [[nodiscard]] bool HoldTextSource(detail::TTextSource* source) noexcept;
+  // The tag text as a view of the source the node holds (the element factory's way).
+  void ViewTagStr(std::string_view text) noexcept { tagStr_.SetView(text); }
   // True while Destroy runs on the node.
   [[nodiscard]] bool IsGoing() const { return going_; }
   // When the node joined the tree: every node made later has a larger serial.
@@ -185,8 +191,8 @@ public:
   detail::TMadeOnUse<THTMLDescendantView, THTMLDOMNode> AllNodes{this};
   // Made when first read: a node that never has a child (a text run, mostly) keeps no list.
   detail::TMadeOnUse<THTMLElementCollection, THTMLDOMNode> ChildNodes{this};
-  std::string LeadingText;
-  std::string CloseLeadingText;
+  THTMLNodeText LeadingText;
+  THTMLNodeText CloseLeadingText;
   int32_t Line = 0;
   int32_t Column = 0;
 
@@ -208,13 +214,16 @@ private:
     int32_t count;
   };
   [[nodiscard]] bool StandsIn(const THTMLNodeCollection* collection) const;
+  // How many times the node stands in collection.
+  [[nodiscard]] int32_t CountIn(const THTMLNodeCollection* collection) const;
   void NoteAdded(THTMLNodeCollection* collection);
   void NoteRemoved(THTMLNodeCollection* collection);
   void LeaveAllCollections() noexcept;
   [[nodiscard]] detail::TNodeLife* Life();
 
-  std::string tagStr_;
+  THTMLNodeText tagStr_;
   THTMLNodeCollection* collection_ = nullptr;
+  detail::TTextSource* textSource_ = nullptr;
   THTMLDocument* ownerDocument_ = nullptr;
   // The collections the node stands in: nearly every node stands in one or two (its parent's
   // ChildNodes, and a registry such as the document's anchors or a row's cells), which are

@@ -24,29 +24,51 @@ THTMLNodeCollection::~THTMLNodeCollection() {
   ownerNode_ = nullptr;
 }
 
-namespace {
-
-int32_t IndexIn(THTMLDOMNode* const* first, THTMLDOMNode* const* last, const THTMLDOMNode* node) {
-  THTMLDOMNode* const* it = std::find(first, last, node);
-  return it == last ? -1 : int32_t(it - first);
-}
-
-}  // namespace
-
 THTMLDOMNode* THTMLNodeCollection::GetItem(int32_t index) const {
   if (index < 0 || index >= GetCount()) rtl::RaiseListIndexError(index);
-  return items_[head_ + size_t(index)];
+  const size_t i = size_t(index);
+  return i < gapStart_ ? items_[i] : items_[i + (gapEnd_ - gapStart_)];
 }
 
-int32_t THTMLNodeCollection::GetCount() const { return int32_t(items_.size() - head_); }
+int32_t THTMLNodeCollection::GetCount() const { return int32_t(items_.size() - (gapEnd_ - gapStart_)); }
 
-int32_t THTMLNodeCollection::IndexOf(const THTMLDOMNode* node) const { return IndexIn(begin(), end(), node); }
+THTMLDOMNode* const* THTMLNodeCollection::begin() const {
+  CloseGap();
+  return items_.data();
+}
+
+THTMLDOMNode* const* THTMLNodeCollection::end() const {
+  CloseGap();
+  return items_.data() + items_.size();
+}
+
+int32_t THTMLNodeCollection::Find(const THTMLDOMNode* node, bool single) const {
+  THTMLDOMNode* const* data = items_.data();
+  const size_t gap = gapEnd_ - gapStart_;
+  if (single) {
+    // The one occurrence is found wherever it is; look behind the last removal first.
+    for (size_t p = gapEnd_; p < items_.size(); ++p)
+      if (data[p] == node) return int32_t(p - gap);
+    for (size_t p = gapStart_; p-- > 0;)
+      if (data[p] == node) return int32_t(p);
+    return -1;
+  }
+  for (size_t p = 0; p < gapStart_; ++p)
+    if (data[p] == node) return int32_t(p);
+  for (size_t p = gapEnd_; p < items_.size(); ++p)
+    if (data[p] == node) return int32_t(p - gap);
+  return -1;
+}
+
+int32_t THTMLNodeCollection::IndexOf(const THTMLDOMNode* node) const { return Find(node, false); }
+
+bool THTMLNodeCollection::Holds(const THTMLDOMNode* node) const { return node && node->StandsIn(this); }
 
 int32_t THTMLNodeCollection::Add(THTMLDOMNode* node) {
   items_.push_back(node);
   if (node) node->NoteAdded(this);
   detail::BumpTreeVersion();
-  return int32_t(items_.size() - head_ - 1);
+  return GetCount() - 1;
 }
 
 void THTMLNodeCollection::Reserve(int32_t count) {
@@ -54,20 +76,39 @@ void THTMLNodeCollection::Reserve(int32_t count) {
   items_.reserve(items_.size() + size_t(count));
 }
 
-void THTMLNodeCollection::EraseAt(size_t position) {
-  if (position == head_) {
-    items_[head_] = nullptr;
-    ++head_;
-    // Compact once the taken-out front outweighs the rest, so memory stays linear.
-    if (head_ == items_.size()) {
-      items_.clear();
-      head_ = 0;
-    } else if (head_ > 32 && head_ * 2 > items_.size()) {
-      items_.erase(items_.begin(), items_.begin() + std::ptrdiff_t(head_));
-      head_ = 0;
-    }
-  } else {
-    items_.erase(items_.begin() + std::ptrdiff_t(position));
+void THTMLNodeCollection::MoveGapTo(size_t index) const {
+  auto data = items_.begin();
+  if (index < gapStart_) {
+    std::move_backward(data + std::ptrdiff_t(index), data + std::ptrdiff_t(gapStart_), data + std::ptrdiff_t(gapEnd_));
+    gapEnd_ -= gapStart_ - index;
+    gapStart_ = index;
+  } else if (index > gapStart_) {
+    const size_t n = index - gapStart_;
+    std::move(data + std::ptrdiff_t(gapEnd_), data + std::ptrdiff_t(gapEnd_ + n), data + std::ptrdiff_t(gapStart_));
+    gapStart_ += n;
+    gapEnd_ += n;
+  }
+}
+
+void THTMLNodeCollection::CloseGap() const {
+  if (gapStart_ == gapEnd_) return;
+  auto data = items_.begin();
+  std::move(data + std::ptrdiff_t(gapEnd_), items_.end(), data + std::ptrdiff_t(gapStart_));
+  items_.resize(items_.size() - (gapEnd_ - gapStart_));
+  gapEnd_ = gapStart_;
+}
+
+void THTMLNodeCollection::EraseAt(size_t index) {
+  MoveGapTo(index);
+  items_[gapEnd_] = nullptr;
+  ++gapEnd_;
+  // A gap at the end is dropped; one that outweighs the items is closed, so memory stays
+  // linear. The place of the gap stays where the next search starts.
+  if (gapEnd_ == items_.size()) {
+    items_.resize(gapStart_);
+    gapEnd_ = gapStart_;
+  } else if (gapEnd_ - gapStart_ > 32 && (gapEnd_ - gapStart_) * 2 > items_.size()) {
+    CloseGap();
   }
   detail::BumpTreeVersion();
 }
@@ -76,32 +117,30 @@ int32_t THTMLNodeCollection::Remove(THTMLDOMNode* node) {
   // The node's own records answer "not here" without a scan: a child that its parent's
   // freeing loop took out removes itself again on the way.
   if (node && !node->StandsIn(this)) return -1;
-  auto it = std::find(items_.begin() + std::ptrdiff_t(head_), items_.end(), node);
-  if (it == items_.end()) return -1;
-  size_t position = size_t(it - items_.begin());
-  int32_t index = int32_t(position - head_);
-  EraseAt(position);
+  const int32_t index = Find(node, node && node->CountIn(this) == 1);
+  if (index < 0) return -1;
+  EraseAt(size_t(index));
   if (node) node->NoteRemoved(this);
   return index;
 }
 
 bool THTMLNodeCollection::TakeFirst(THTMLDOMNode*& node) {
-  if (head_ == items_.size()) return false;
-  node = items_[head_];
-  EraseAt(head_);
+  if (GetCount() == 0) return false;
+  node = GetItem(0);
+  EraseAt(0);
   if (node) node->NoteRemoved(this);
   return true;
 }
 
 void THTMLNodeCollection::RemoveAllOf(THTMLDOMNode* node, int32_t count) {
-  auto first = items_.begin() + std::ptrdiff_t(head_);
-  // Nodes mostly go in the order they were added: a node that stands once, at the front, is
-  // taken out without a scan, so a registry freed in order costs linear time.
-  if (count == 1 && first != items_.end() && *first == node) {
-    EraseAt(head_);
+  // Nodes mostly go in the order they were added, or near the one that went before: a node
+  // that stands once is found from there, so a registry freed in order costs linear time.
+  if (count == 1) {
+    if (const int32_t index = Find(node, true); index >= 0) EraseAt(size_t(index));
     return;
   }
-  auto last = std::remove(first, items_.end(), node);
+  CloseGap();
+  auto last = std::remove(items_.begin(), items_.end(), node);
   if (last != items_.end()) {
     items_.erase(last, items_.end());
     detail::BumpTreeVersion();
@@ -115,10 +154,11 @@ void THTMLNodeCollection::FreeItems() {
 
 void THTMLNodeCollection::Clear(bool freeItems) {
   if (freeItems) FreeItems();
-  for (size_t i = head_; i < items_.size(); ++i)
-    if (items_[i]) items_[i]->NoteRemoved(this);
+  CloseGap();
+  for (THTMLDOMNode* node : items_)
+    if (node) node->NoteRemoved(this);
   items_.clear();
-  head_ = 0;
+  gapStart_ = gapEnd_ = 0;
   detail::BumpTreeVersion();
 }
 
@@ -139,7 +179,12 @@ THTMLDOMNode* THTMLDescendantView::GetItem(int32_t index) const {
   return Items()[size_t(index)];
 }
 
-int32_t THTMLDescendantView::IndexOf(const THTMLDOMNode* node) const { return IndexIn(begin(), end(), node); }
+int32_t THTMLDescendantView::IndexOf(const THTMLDOMNode* node) const {
+  THTMLDOMNode* const* first = begin();
+  THTMLDOMNode* const* last = end();
+  THTMLDOMNode* const* it = std::find(first, last, node);
+  return it == last ? -1 : int32_t(it - first);
+}
 
 void THTMLDescendantView::Clear(bool freeItems) {
   if (freeItems) {

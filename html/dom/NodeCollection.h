@@ -53,6 +53,9 @@ public:
   [[nodiscard]] int32_t GetCount() const;
   // Index of the first item that is node; -1 when absent.
   [[nodiscard]] int32_t IndexOf(const THTMLDOMNode* node) const;
+  // Whether node (not nil) stands in the collection: IndexOf(node) >= 0, answered from the
+  // node's own records without a scan.
+  [[nodiscard]] bool Holds(const THTMLDOMNode* node) const;
   // Appends node (nil included) and returns its index.
   int32_t Add(THTMLDOMNode* node);
   // Deletes the first occurrence of node and returns the index it had; -1 when absent.
@@ -62,8 +65,9 @@ public:
   // Makes room for count more items, so that adding them allocates nothing.
   void Reserve(int32_t count);
 
-  [[nodiscard]] THTMLDOMNode* const* begin() const { return items_.data() + head_; }
-  [[nodiscard]] THTMLDOMNode* const* end() const { return items_.data() + items_.size(); }
+  // Items in order, valid until the collection next changes.
+  [[nodiscard]] THTMLDOMNode* const* begin() const;
+  [[nodiscard]] THTMLDOMNode* const* end() const;
 
 private:
   friend class THTMLDOMNode;
@@ -74,13 +78,22 @@ private:
   // Takes every occurrence of node out (count of them, as the node's records say); called by a
   // node that is destroyed.
   void RemoveAllOf(THTMLDOMNode* node, int32_t count);
-  void EraseAt(size_t position);
+  // Index of node; with single (node stands here once) the search starts where the last
+  // removal was, so a run of removals that walks the list costs linear time.
+  [[nodiscard]] int32_t Find(const THTMLDOMNode* node, bool single) const;
+  void EraseAt(size_t index);
+  void MoveGapTo(size_t index) const;
+  void CloseGap() const;
   void FreeItems();
 
   THTMLDOMNode* ownerNode_;
-  // Items are items_[head_..]; taking the first item only moves head_.
-  std::vector<THTMLDOMNode*> items_;
-  size_t head_ = 0;
+  // The items are items_[0, gapStart_) followed by items_[gapEnd_, size): a removal widens the
+  // gap where it happens, and the gap moves to where the next removal is, so removals at or
+  // near one place (the front, or a walk through the list) move no more than they pass. The
+  // gap closes when the items are read as one block (begin, end) or once it outweighs them.
+  mutable std::vector<THTMLDOMNode*> items_;
+  mutable size_t gapStart_ = 0;
+  mutable size_t gapEnd_ = 0;
 };
 
 // A node's AllNodes (see above). Items and indexes follow the collection's rules; the items

@@ -25,12 +25,38 @@ constexpr int32_t kProgressStep = 500;
 void THTMLParser::CreateElements(THTMLDocument* document) {
   StartTimer();
   if (!document) throw rtl::Exception("There is no document to create elements");
+  // Tags are given back as the creation is done with them; whatever is left goes at the end,
+  // also when the creation ends with an exception.
+  struct TGiveBackScope {
+    THTMLParser& parser;
+    explicit TGiveBackScope(THTMLParser& p) : parser(p) {
+      parser.tagPool_.StartDraining();
+      if (!parser.textSource_) {
+        parser.textSource_ = new detail::TTextSource();
+        detail::HoldSource(parser.textSource_);
+      }
+      parser.givingBack_ = true;
+      for (auto& list : parser.BeginTags) list.Clear();
+      for (auto& list : parser.EndTags) list.Clear();
+      parser.DetachEndTags();
+    }
+    ~TGiveBackScope() {
+      parser.givingBack_ = false;
+      parser.DestroyTags();
+      parser.Destroying = false;
+      // The elements' views of the source now view the source's own text: the characters stay
+      // where they are (the text is on the heap).
+      if (parser.textSource_->Refs > 1) parser.textSource_->Text = std::move(parser.source_);
+    }
+  } giveBack(*this);
   const int32_t count = Tags.Count();
   for (int32_t k = 0; k < count; ++k) {
     try {
       if (k % kProgressStep == 1) document->DoProgress(LoadResString(SBuildingDocument), k, Tags.Count());
+      // A tag given back leaves an empty entry; a tag with a parent (even one given back) is
+      // made by its parent's creation.
       THTMLParsedTag* tag = Tags.GetItem(k);
-      if (!tag->IsLineBreakTag() && !tag->GetParent()) (void)CreateElement(*tag, document, document);
+      if (tag && !tag->GetParent() && !tag->IsLineBreakTag()) (void)CreateElement(*tag, document, document);
     } catch (const rtl::Exception& e) {
       bool cancel = false;
       THTMLParsedTag* sender = k < Tags.Count() ? Tags.GetItem(k) : nullptr;

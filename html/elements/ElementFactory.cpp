@@ -1,5 +1,6 @@
 #include "html/elements/ElementFactory.h"
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -47,6 +48,23 @@ bool ReportChildFailure(THTMLParsedTag& child, const std::string& message) {
   return Report(DocumentOf(child), &child, text, peOther, 0, 0);
 }
 
+// Whether element may keep text as a view: the text lies in the source of the running creation
+// (the element then holds that source).
+bool MayView(THTMLElement& element, std::string_view text, const THTMLParser* parser) {
+  if (!parser || text.empty()) return false;
+  const std::string_view source = parser->SourceText();
+  const auto at = reinterpret_cast<uintptr_t>(text.data());
+  const auto start = reinterpret_cast<uintptr_t>(source.data());
+  return at >= start && at + text.size() <= start + source.size() &&
+         element.HoldTextSource(parser->CreationSource());
+}
+
+// Gives field the text: a view when MayView, a copy otherwise.
+void PutText(THTMLElement& element, THTMLNodeText& field, std::string_view text, const THTMLParser* parser) {
+  if (MayView(element, text, parser)) field.SetView(text);
+  else field = text;
+}
+
 // One tag whose element has been made and whose children are still to be built.
 struct TCreationFrame {
   THTMLParsedTag* tag;
@@ -74,8 +92,10 @@ THTMLElement* OpenTag(THTMLParsedTag& tag, THTMLDocument* document, THTMLElement
   }
   THTMLElement* element = target->CreateChildFromTag(tag);
   if (!element) return nullptr;
-  if (THTMLParsedTag* begin = tag.GetBeginTag()) element->LeadingText = begin->GetLeadingText();
-  if (THTMLParsedTag* end = tag.GetEndTag()) element->CloseLeadingText = end->GetLeadingText();
+  THTMLParser* parser = tag.GetParser();
+  if (THTMLParsedTag* begin = tag.GetBeginTag()) PutText(*element, element->LeadingText, begin->GetLeadingText(), parser);
+  if (THTMLParsedTag* end = tag.GetEndTag()) PutText(*element, element->CloseLeadingText, end->GetLeadingText(), parser);
+  if (parser) parser->TagOpened(&tag);
   if (const int32_t children = tag.Children().Count(); children > 0) {
     // One block for the children's entries instead of one per doubling; the tag's children
     // are at least as many as the elements made from them.
@@ -83,6 +103,11 @@ THTMLElement* OpenTag(THTMLParsedTag& tag, THTMLDocument* document, THTMLElement
     stack.push_back({&tag, element, tag.Children().First(), children});
   }
   return element;
+}
+
+// The creation is done with tag and its subtree (see THTMLParser::TagDone).
+void Done(THTMLParsedTag* tag) noexcept {
+  if (THTMLParser* parser = tag->GetParser()) parser->TagDone(tag);
 }
 
 }  // namespace
@@ -105,10 +130,13 @@ THTMLElement* THTMLElement::CreateChildFromTag(THTMLParsedTag& tag) {
     // An empty list given to a list not yet made would change nothing.
     if (tag.AttributeCount() > 0 || element->Attributes.IsMade()) tag.CopyAttributesTo(*element->Attributes);
     element->TagType = tag.TagType;
-    element->TagName = tag.GetTagName();
+    const THTMLParser* parser = tag.GetParser();
+    PutText(*element, element->TagName, tag.GetTagName(), parser);
     element->Line = tag.Line;
     element->Column = tag.Column;
-    if (type == ttText) element->SetInnerHTML(std::string(tag.GetTagText()));
+    // A parsed text run is a THTMLPlainText, whose inner HTML is its text as given.
+    if (type == ttText) PutText(*element, element->InnerHTMLText, tag.GetTagText(), parser);
+    else if (MayView(*element, tag.GetTagText(), parser)) element->ViewTagStr(tag.GetTagText());
     else element->SetTagStr(std::string(tag.GetTagText()));
     element->TagCopied();
   } catch (const rtl::Exception& e) {
@@ -148,11 +176,14 @@ THTMLElement* CreateElement(THTMLParsedTag& tag, THTMLDocument* document, THTMLE
     if (ReportTagFailure(tag, e.Message)) throw;
     return nullptr;
   }
+  if (stack.empty()) Done(&tag);
 
   while (!stack.empty()) {
     TCreationFrame& top = stack.back();
     if (top.remaining == 0) {
+      THTMLParsedTag* finished = top.tag;
       stack.pop_back();
+      Done(finished);
       continue;
     }
     THTMLParsedTag* child = top.next;
@@ -162,10 +193,15 @@ THTMLElement* CreateElement(THTMLParsedTag& tag, THTMLDocument* document, THTMLE
       top.remaining = 0;
       continue;
     }
-    if (child->IsTag() && !child->IsBegin) continue;
+    if (child->IsTag() && !child->IsBegin) {
+      Done(child);
+      continue;
+    }
     THTMLElement* parent = top.element;
+    const size_t depth = stack.size();
     try {
       (void)OpenTag(*child, document, parent, stack);
+      if (stack.size() == depth) Done(child);
     } catch (const rtl::Exception& e) {
       // The child's own creation reports first; each cancelled report hands the exception to
       // the next level outwards.

@@ -5,8 +5,9 @@
 // (Params); destroying it destroys them. A frameset becomes its document's frameset and keeps
 // the frames written directly inside it (Frames). Every frame owns an inner document, its only
 // child, made with navigation and parsing switched off and with the progress handler its outer
-// document has at that moment; the frame frees it only while it is still the frame's child. A frame's inner HTML is empty, so the inner document is never
-// written. InitialFrameSet (declared with the document) gives a new document its frameset child.
+// document has at that moment; the frame frees it only while it is still the frame's child.
+// A frame's inner HTML is empty, so the inner document is never written. InitialFrameSet
+// (declared with the document) gives a new document its frameset child.
 #pragma once
 
 #include <cstdint>

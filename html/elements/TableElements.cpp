@@ -65,7 +65,7 @@ void THTMLRow::TagCopied() {
   THTMLDocument* document = GetOwnerDocument();
   if (!document || !document->OnParsingError) return;
   bool cancel = false;
-  document->OnParsingError(nullptr, rtl::Format(LoadResString(SNoTableForRow), GetTagStr()), 0, 0, 0, cancel);
+  document->OnParsingError(nullptr, rtl::Format(LoadResString(SNoTableForRow), GetTagStr().View()), 0, 0, 0, cancel);
 }
 
 void THTMLRow::Teardown() noexcept {

@@ -52,7 +52,10 @@ void THTMLCustomControl::Construct(THTMLDocument* ownerDocument, THTMLNodeCollec
 
 void THTMLCustomControl::SetParentControl(THTMLCustomControl* control) {
   ParentControl = control;
-  if (control && control->IndexOfControl(this) < 0) control->AddControl(this);
+  // Asked of the control's records, not by a scan, so a table that gets a row for each of n
+  // cells takes them in linear time.
+  const bool listed = control && control->ChildControls.IsMade() && control->ChildControls->Holds(this);
+  if (control && !listed) control->AddControl(this);
 }
 
 void THTMLCustomControl::AddControl(THTMLCustomControl* control) {

@@ -245,20 +245,8 @@ THTMLParsedTag::~THTMLParsedTag() {
   // A tag destroyed with an ancestor was unlinked by the ancestor's walk; while the parser
   // destroys every tag of its list, nothing is unlinked at all.
   if (subtreeTaken_ || (parser_ && parser_->Destroying)) return;
-  // Unlink the whole subtree in the order a recursive destruction would (pre-order), while
-  // every tag of it is still alive, then free them.
   std::vector<THTMLParsedTag*> subtree;
-  std::vector<THTMLParsedTag*> pending;
-  pending.push_back(this);
-  while (!pending.empty()) {
-    THTMLParsedTag* t = pending.back();
-    pending.pop_back();
-    t->Unlink(pending);
-    subtree.push_back(t);
-  }
-  // The phases forget every tag of the subtree before it is freed.
-  for (THTMLParsedTag* t : subtree)
-    if (t->parser_) t->parser_->TagDestroyed(t);
+  UnlinkSubtree(subtree);
   if (subtree.size() == 1) {
     if (parser_) parser_->Tags.Remove(this);
     return;
@@ -268,6 +256,40 @@ THTMLParsedTag::~THTMLParsedTag() {
   for (THTMLParsedTag* t : subtree) t->subtreeTaken_ = true;
   if (parser_) parser_->Tags.RemoveMarked();
   for (size_t i = 1; i < subtree.size(); ++i) delete subtree[i];
+}
+
+void THTMLParsedTag::UnlinkSubtree(std::vector<THTMLParsedTag*>& subtree) {
+  // Unlink the whole subtree in the order a recursive destruction would (pre-order), while
+  // every tag of it is still alive.
+  const size_t from = subtree.size();
+  std::vector<THTMLParsedTag*> pending;
+  pending.push_back(this);
+  while (!pending.empty()) {
+    THTMLParsedTag* t = pending.back();
+    pending.pop_back();
+    t->Unlink(pending);
+    subtree.push_back(t);
+  }
+  // The phases forget every tag of the subtree before it is freed.
+  for (size_t i = from; i < subtree.size(); ++i)
+    if (THTMLParsedTag* t = subtree[i]; t->parser_) t->parser_->TagDestroyed(t);
+}
+
+void THTMLParsedTag::Drop(std::vector<THTMLParsedTag*>& dropped) {
+  const size_t from = dropped.size();
+  UnlinkSubtree(dropped);
+  for (size_t i = from; i < dropped.size(); ++i) {
+    THTMLParsedTag* t = dropped[i];
+    if (t->parser_ && t->parser_ != parser_) t->parser_->Tags.Remove(t);
+    t->subtreeTaken_ = true;
+  }
+}
+
+void THTMLParsedTag::DeleteDropped(THTMLParser& parser, std::vector<THTMLParsedTag*>& dropped) noexcept {
+  if (dropped.empty()) return;
+  parser.Tags.RemoveMarked();
+  for (THTMLParsedTag* t : dropped) delete t;
+  dropped.clear();
 }
 
 void THTMLParsedTag::operator delete(THTMLParsedTag* tag, std::destroying_delete_t) noexcept {
@@ -287,6 +309,12 @@ void THTMLParsedTag::Unlink(std::vector<THTMLParsedTag*>& pending) {
     parent_ = nullptr;
   }
   children_.DetachAll(pending);
+}
+
+void THTMLParsedTag::LeaveParentQuietly() noexcept {
+  if (!parent_) return;
+  parent_->children_.Unlink(this);
+  parent_ = nullptr;
 }
 
 void THTMLParsedTag::CacheStartsWithLT() {

@@ -158,6 +158,14 @@ public:
   static void operator delete(THTMLParsedTag* tag, std::destroying_delete_t) noexcept;
   // For a constructor that fails.
   static void operator delete(void* object) noexcept { ::operator delete(object); }
+
+  // What delete does to a tag of the parser's Tags, in two steps for a pass that drops many
+  // tags: Drop unlinks the tag and its subtree and makes the phases forget them, as their
+  // destruction would, and adds them to dropped, still standing in Tags; DeleteDropped then
+  // takes every dropped tag out of Tags in one sweep and frees them. Between the two steps
+  // the dropped tags are no one's children and no phase list holds them.
+  void Drop(std::vector<THTMLParsedTag*>& dropped);
+  static void DeleteDropped(THTMLParser& parser, std::vector<THTMLParsedTag*>& dropped) noexcept;
   static void operator delete(void* object, detail::TParsedTagPool& pool) noexcept {
     pool.Release(object);
   }
@@ -252,6 +260,8 @@ private:
   [[nodiscard]] const detail::TAttributeSpan* Spans() const;
   // Leaves Tags, partners and parent; hands back the children, which are detached.
   void Unlink(std::vector<THTMLParsedTag*>& pending);
+  // Leaves the parent's children without any other step (the element creation's way).
+  void LeaveParentQuietly() noexcept;
 
   // The data, in the order the parse phases touch it: the walks that every repair restarts
   // read the first two cache lines of each tag and little else.
@@ -285,12 +295,18 @@ public:
   int16_t ChainLength = 0;
 
 private:
+  // Unlinks the tag and its subtree in pre-order, makes the phases forget them, and appends
+  // them to subtree.
+  void UnlinkSubtree(std::vector<THTMLParsedTag*>& subtree);
+
   bool subtreeTaken_ : 1 = false;
   // The name and the leading text are in owned_ rather than views of the source.
   bool nameOwned_ : 1 = false;
   bool leadingOwned_ : 1 = false;
   // The memory is a slot of the parser's pool.
   bool pooled_ : 1 = false;
+  // The element creation is done with the tag; it goes once its partners are made.
+  bool creationDone_ : 1 = false;
 
 public:
   // The first ChainLength entries are meaningful.

@@ -1,5 +1,6 @@
 #include "html/parse/ParsedTagPool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -49,10 +50,60 @@ void TParsedTagPool::Grow() {
   // operator new[] of std::byte gives memory aligned for any fundamental type, and every slot
   // is a multiple of that alignment.
   const size_t size = slots * slotSize_;
-  blocks_.push_back(TBlock{std::unique_ptr<std::byte[]>(new std::byte[size]), size});
-  cursor_ = blocks_.back().memory.get();
+  TBlock block{std::unique_ptr<std::byte[]>(new std::byte[size]), size, 0};
+  cursor_ = block.memory.get();
   blockEnd_ = cursor_ + size;
   MarkUnused(cursor_, size);
+  if (!draining_) {
+    blocks_.push_back(std::move(block));
+    return;
+  }
+  const auto at = std::upper_bound(blocks_.begin(), blocks_.end(), cursor_,
+                                   [](const std::byte* p, const TBlock& b) { return p < b.memory.get(); });
+  blocks_.insert(at, std::move(block));
+}
+
+TParsedTagPool::TBlock* TParsedTagPool::BlockOf(const void* object) noexcept {
+  const auto* p = static_cast<const std::byte*>(object);
+  auto at = std::upper_bound(blocks_.begin(), blocks_.end(), p,
+                             [](const std::byte* q, const TBlock& b) { return q < b.memory.get(); });
+  if (at == blocks_.begin()) return nullptr;
+  --at;
+  return p < at->memory.get() + at->size ? &*at : nullptr;
+}
+
+void TParsedTagPool::FreeBlock(TBlock& block) noexcept {
+  MarkUsed(block.memory.get(), block.size);
+  blocks_.erase(blocks_.begin() + (&block - blocks_.data()));
+}
+
+bool TParsedTagPool::IsCursorBlock(const TBlock& block) const noexcept {
+  const std::byte* start = block.memory.get();
+  return cursor_ >= start && cursor_ < start + block.size;
+}
+
+void TParsedTagPool::StartDraining() {
+  if (draining_) return;
+  std::sort(blocks_.begin(), blocks_.end(),
+            [](const TBlock& a, const TBlock& b) { return a.memory.get() < b.memory.get(); });
+  draining_ = true;
+  for (TBlock& block : blocks_) {
+    const std::byte* start = block.memory.get();
+    const std::byte* end = start + block.size;
+    // The block being handed out counts only the slots before the cursor.
+    if (cursor_ >= start && cursor_ <= end) end = cursor_;
+    block.live = size_t(end - start) / slotSize_;
+  }
+  for (TFreeSlot* slot = free_; slot;) {
+    TFreeSlot* next = slot->next;
+    if (TBlock* block = BlockOf(slot)) --block->live;
+    slot = next;
+  }
+  free_ = nullptr;
+  // A block with no live slot goes now, unless new slots are still cut from it.
+  for (TBlock& block : blocks_)
+    if (block.live == 0 && !IsCursorBlock(block)) MarkUsed(block.memory.get(), block.size);
+  std::erase_if(blocks_, [this](const TBlock& block) { return block.live == 0 && !IsCursorBlock(block); });
 }
 
 void* TParsedTagPool::Allocate(size_t size) {
@@ -67,12 +118,22 @@ void* TParsedTagPool::Allocate(size_t size) {
     slot = cursor_;
     cursor_ += slotSize_;
     MarkUsed(slot, slotSize_);
+    if (draining_)
+      if (TBlock* block = BlockOf(slot)) ++block->live;
   }
   return slot;
 }
 
 void TParsedTagPool::Release(void* object) noexcept {
   if (!object) return;
+  if (draining_) {
+    MarkUnused(object, slotSize_);
+    TBlock* block = BlockOf(object);
+    if (!block || --block->live > 0) return;
+    // The block new slots are cut from stays until the pool goes.
+    if (!IsCursorBlock(*block)) FreeBlock(*block);
+    return;
+  }
   auto* freed = static_cast<TFreeSlot*>(object);
   freed->next = free_;
   free_ = freed;

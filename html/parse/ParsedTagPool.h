@@ -7,6 +7,10 @@
 // from this pool. The pool frees its blocks when it is destroyed: every tag made in it must
 // have been destroyed by then (the parser destroys all its tags first). Used by one parser on
 // one thread.
+//
+// Once the tags start to be given back for good (the element creation hands back each tag it
+// has consumed), StartDraining counts the live slots of every block; from then on a freed slot
+// is not kept for reuse, and a block is freed as soon as its last live slot is given back.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +34,9 @@ public:
   [[nodiscard]] void* Allocate(size_t size);
   // Gives the memory of Allocate back to the pool.
   void Release(void* object) noexcept;
+  // See the opening comment. Idempotent.
+  void StartDraining();
+  [[nodiscard]] bool IsDraining() const { return draining_; }
 
 private:
   struct TFreeSlot {
@@ -42,11 +49,18 @@ private:
   struct TBlock {
     std::unique_ptr<std::byte[]> memory;
     size_t size;
+    // Live slots, counted from StartDraining on.
+    size_t live;
   };
+  // The block that holds object, while draining (blocks_ is then kept in address order).
+  [[nodiscard]] TBlock* BlockOf(const void* object) noexcept;
+  void FreeBlock(TBlock& block) noexcept;
+  [[nodiscard]] bool IsCursorBlock(const TBlock& block) const noexcept;
   std::vector<TBlock> blocks_;
   std::byte* cursor_ = nullptr;
   std::byte* blockEnd_ = nullptr;
   TFreeSlot* free_ = nullptr;
+  bool draining_ = false;
 };
 
 }  // namespace html::detail

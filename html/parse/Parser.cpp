@@ -53,12 +53,48 @@ std::string_view TypeValue(std::string_view text,
   return {};
 }
 
+// Whether text already is what LoadSource makes of it: its lines, each ending in CR LF, with
+// no NUL, lone CR or lone LF.
+bool IsJoinedLines(std::string_view text) {
+  const size_t n = text.size();
+  if (n == 0) return true;
+  if (n < 2 || text[n - 2] != '\r' || text[n - 1] != '\n') return false;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) > '\r') continue;
+    if (c == '\0' || c == '\n') return false;
+    if (c == '\r') {
+      if (i + 1 >= n || text[i + 1] != '\n') return false;
+      ++i;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 THTMLParser::THTMLParser(std::string_view source, bool dumpSource, THTMLDocument* document,
                          THTMLParserHost* host)
     : Document(document), Host(host), DumpSource(dumpSource) {
   LoadSource(source);
+  RunPhases();
+}
+
+THTMLParser::THTMLParser(std::string&& source, bool dumpSource, THTMLDocument* document,
+                         THTMLParserHost* host, TOwnSource)
+    : Document(document), Host(host), DumpSource(dumpSource) {
+  if (IsJoinedLines(source) && source.size() < detail::TAttributeSpan::kBare) {
+    source_ = std::move(source);
+    if (source_.capacity() < 32) source_.reserve(32);
+  } else {
+    LoadSource(source);
+  }
+  // The given text goes before the phases run.
+  std::string().swap(source);
+  RunPhases();
+}
+
+void THTMLParser::RunPhases() {
   try {
     RunPhase("inital SGML Parsing", &THTMLParser::Tokenize);
     RunPhase("SGML Tag Prop Calc", &THTMLParser::CalcTagProperties);
@@ -74,7 +110,10 @@ THTMLParser::THTMLParser(std::string_view source, bool dumpSource, THTMLDocument
   }
 }
 
-THTMLParser::~THTMLParser() { DestroyTags(); }
+THTMLParser::~THTMLParser() {
+  DestroyTags();
+  detail::ReleaseSource(textSource_);
+}
 
 void THTMLParser::DestroyTags() noexcept {
   Destroying = true;
@@ -82,10 +121,56 @@ void THTMLParser::DestroyTags() noexcept {
   for (auto& list : EndTags) list.Clear();
   // Each tag sees Destroying and neither unlinks nor takes its subtree; the list is cleared
   // once afterwards.
-  for (int32_t i = 0; i < Tags.Count(); ++i) delete Tags.GetItem(i);
+  for (int32_t i = 0; i < Tags.Count(); ++i)
+    if (THTMLParsedTag* tag = Tags.GetItem(i)) delete tag;
   Tags.Clear();
   lines_.reset();
   TagTexts.Clear();
+}
+
+void THTMLParser::GiveBack(THTMLParsedTag* tag) noexcept {
+  // DetachEndTags stored every tag's position, and the creation moves none.
+  const auto at = int32_t(tag->tagsIndex_);
+  const int32_t index = at < Tags.Count() && Tags.GetItem(at) == tag ? at : Tags.IndexOf(tag);
+  if (index >= 0) Tags.SetItem(index, nullptr);
+  Destroying = true;
+  delete tag;
+  Destroying = false;
+}
+
+void THTMLParser::TagOpened(THTMLParsedTag* tag) noexcept {
+  if (!givingBack_ || !tag || tag->parser_ != this) return;
+  // The element has copied what it needs of its partners: the links between them go, and a
+  // partner the creation is already done with goes with them.
+  for (THTMLParsedTag* partner : {tag->beginTag_, tag->endTag_}) {
+    if (!partner || partner == tag) continue;
+    if (partner->beginTag_ == tag) partner->beginTag_ = nullptr;
+    if (partner->endTag_ == tag) partner->endTag_ = nullptr;
+    if (tag->beginTag_ == partner) tag->beginTag_ = nullptr;
+    if (tag->endTag_ == partner) tag->endTag_ = nullptr;
+    if (partner->parser_ != this) continue;
+    if (partner->creationDone_) TagDone(partner);
+  }
+}
+
+void THTMLParser::TagDone(THTMLParsedTag* tag) noexcept {
+  if (!givingBack_ || !tag || tag->parser_ != this) return;
+  tag->creationDone_ = true;
+  // A partner still to be made reads the tag's leading text when it is made.
+  for (const THTMLParsedTag* partner : {tag->beginTag_, tag->endTag_})
+    if (partner && partner != tag) return;
+  GiveBack(tag);
+}
+
+void THTMLParser::DetachEndTags() noexcept {
+  const int32_t count = Tags.Count();
+  for (int32_t k = 0; k < count; ++k) {
+    THTMLParsedTag* tag = Tags.GetItem(k);
+    if (tag) tag->tagsIndex_ = uint32_t(k);
+    if (!tag || tag->parser_ != this || !tag->startsWithLT_ || tag->IsBegin || tag->children_.Count() > 0) continue;
+    tag->LeaveParentQuietly();
+    TagDone(tag);
+  }
 }
 
 void THTMLParser::OpenPhaseLinks() {
@@ -110,7 +195,9 @@ void THTMLParser::LoadSource(std::string_view source) {
   // Tokens keep 32-bit offsets into this text.
   if (size >= detail::TAttributeSpan::kBare)
     throw rtl::Exception("The HTML source is too long to parse");
-  source_.reserve(size);
+  // Always on the heap (never in the string itself), so that handing the text on keeps every
+  // view of it valid.
+  source_.reserve(size < 32 ? 32 : size);
   rtl::detail::ForEachLine(source, [&](std::string_view line) { source_.append(line).append("\r\n"); });
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "html/dom/NodeText.h"
 #include "html/parse/ParsedTag.h"
 #include "html/parse/ParserHost.h"
 #include "html/parse/PhaseLists.h"
@@ -42,6 +43,11 @@ class THTMLParser : public rtl::TPersistent {
 public:
   THTMLParser(std::string_view source, bool dumpSource, THTMLDocument* document,
               THTMLParserHost* host = nullptr);
+  // The same parse of a text the parser takes over: it becomes the working text when it already
+  // is its lines joined by CR LF, and is freed before the phases run either way.
+  struct TOwnSource {};
+  THTMLParser(std::string&& source, bool dumpSource, THTMLDocument* document, THTMLParserHost* host,
+              TOwnSource);
   ~THTMLParser() override;
   const char* ClassName() const override { return "THTMLParser"; }
 
@@ -72,7 +78,19 @@ public:
   // tag that is no line break becomes, with its subtree, a child of document. Reports
   // progress every 500 tags and its time; a class-library exception from one top-level tag is
   // reported and swallowed unless the handler cancels. A nil document raises Exception.
+  // Each tag is given back (destroyed, its memory freed) as soon as the creation no longer
+  // needs it, its entry in Tags becoming nil; when the creation ends, every tag left is
+  // destroyed too and Tags is empty. The parser is then good for destruction only.
   void CreateElements(THTMLDocument* document);
+  // The element creation's hand-back steps (no-ops unless CreateElements runs): the tag's
+  // element has been made and has read its partners' leading texts (TagOpened), and the
+  // creation is done with the tag and its subtree (TagDone). A tag goes once it is done and
+  // no partner of it is still to be made.
+  void TagOpened(THTMLParsedTag* tag) noexcept;
+  void TagDone(THTMLParsedTag* tag) noexcept;
+  // While CreateElements runs: the source that elements' texts may view, when those texts lie
+  // in SourceText (which becomes the source's text when the creation ends); nil otherwise.
+  [[nodiscard]] detail::TTextSource* CreationSource() const { return givingBack_ ? textSource_ : nullptr; }
 
   THTMLDocument* Document;
   THTMLParserHost* Host;
@@ -93,7 +111,15 @@ public:
 private:
   using TPhase = void (THTMLParser::*)();
   void RunPhase(std::string_view name, TPhase phase);
+  // The constructor's phases after the source is loaded.
+  void RunPhases();
   void DestroyTags() noexcept;
+  // Destroys one tag without unlinking anything and empties its entry in Tags.
+  void GiveBack(THTMLParsedTag* tag) noexcept;
+  // The element creation's first step: every end tag without children leaves the tag tree
+  // (it makes no element, and the walk no longer passes it) and is given back as soon as its
+  // begin tag is made, at once when it has none.
+  void DetachEndTags() noexcept;
   // Makes the phases' table of tag bookkeeping unless it is in use.
   void OpenPhaseLinks();
   // Empties the stacks and begin lists and frees the table.
@@ -197,6 +223,9 @@ private:
   int64_t cellRowLimit_ = 0;
   THTMLParentChain chainBuffer_{};
   int chainLength_ = 0;
+  // True while CreateElements gives tags back.
+  bool givingBack_ = false;
+  detail::TTextSource* textSource_ = nullptr;
 };
 
 }  // namespace html

@@ -246,8 +246,16 @@ void THTMLParser::MatchTags() {
   else
     MatchPrescansFused(first, last);
 
-  // The main pass: provisional parents and pairs.
+  // The main pass: provisional parents and pairs. An end tag that closes nothing is dropped
+  // where it stands and leaves Tags at the end of the pass, so that n of them cost one sweep
+  // of the list rather than n erases.
   matchParent_ = nullptr;
+  std::vector<THTMLParsedTag*> strayEnds;
+  struct TSweep {
+    THTMLParser& parser;
+    std::vector<THTMLParsedTag*>& dropped;
+    ~TSweep() { THTMLParsedTag::DeleteDropped(parser, dropped); }
+  } sweep{*this, strayEnds};
   int32_t k = 0;
   while (k < Tags.Count()) {
     if (k + detail::kPrefetchAhead < Tags.Count())
@@ -297,8 +305,10 @@ void THTMLParser::MatchTags() {
             Host->ReportParseProblem(tag, std::string(kNoBeginTag).append(tag->GetTagName()), 0,
                                      tag->Line, tag->Column, cancel);
           MatchPop(tag);
-          delete tag;
+          // Dropped now, taken out of Tags with the pass's other stray end tags in one sweep.
+          tag->Drop(strayEnds);
           if (cancel) rtl::Abort();
+          k = next;
           continue;
         }
       }
@@ -313,6 +323,7 @@ void THTMLParser::MatchTags() {
     }
     k = next;
   }
+  THTMLParsedTag::DeleteDropped(*this, strayEnds);
   matchStack_.Clear();
   matchParent_ = nullptr;
 }

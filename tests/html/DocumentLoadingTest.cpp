@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -266,6 +267,60 @@ void CheckInvariants(THTMLDocument& doc) {
        {static_cast<THTMLNodeCollection*>(doc.Forms.get()), static_cast<THTMLNodeCollection*>(doc.Tables.get()),
         static_cast<THTMLNodeCollection*>(doc.Anchors.get()), static_cast<THTMLNodeCollection*>(doc.Images.get())})
     for (THTMLDOMNode* node : *registry) EXPECT_GE(doc.AllNodes->IndexOf(node), 0);
+}
+
+// The texts a load gives its elements (tag texts, names, leading texts, text runs) stay
+// readable for as long as the element lives, whatever becomes of the document; a text set on
+// one element changes that element alone.
+TEST_F(DocumentLoadingTest, ElementTextsOutliveTheirLoad) {
+  doc_->LoadFromText(kPage, false);
+  THTMLElement* body = doc_->GetBody();
+  ASSERT_NE(body, nullptr);
+  THTMLElement* paragraph = body->GetChild(0);
+  ASSERT_EQ(paragraph->GetTagStr(), "<p>");
+  THTMLElement* form = body->GetChild(1);
+  EXPECT_EQ(form->LeadingText, "\r\n");
+  NodeRef formRef(form);
+
+  // A subtree moved into another document by inner HTML keeps its texts there.
+  auto other = CreateRoot<THTMLDocument>();
+  other->LoadFromText("<html><body><div>x</div></body></html>", false);
+  THTMLElement* div = other->GetBody()->GetChild(0);
+  div->SetInnerHTML(body->GetInnerHTML());
+
+  // A node taken out of the tree by hand, then the document reloaded and freed.
+  body->RemoveChild(paragraph);
+  TNodePtr<THTMLElement> taken(paragraph);
+  THTMLElement* bold = paragraph->GetChild(1);
+  paragraph->GetChild(0)->InnerHTMLText = "changed ";
+  doc_->LoadFromText("<p>other</p>", false);
+  EXPECT_FALSE(formRef);
+  doc_.reset();
+  EXPECT_EQ(paragraph->GetTagStr(), "<p>");
+  EXPECT_EQ(paragraph->TagName, "p");
+  EXPECT_EQ(paragraph->GetChild(0)->InnerHTMLText, "changed ");
+  EXPECT_EQ(bold->GetTagStr(), "<b>");
+  EXPECT_EQ(bold->GetChild(0)->InnerHTMLText, "there");
+  taken.reset();
+  std::vector<std::string> moved;
+  for (THTMLDOMNode* n : *div->AllNodes) moved.emplace_back(n->GetTagStr());
+  EXPECT_NE(std::find(moved.begin(), moved.end(), "<b>"), moved.end());
+
+  // A frame's inner document loads a page of its own and goes with its frame.
+  auto framed = CreateRoot<THTMLDocument>();
+  framed->LoadFromText("<html><frameset><frame src=a.html></frameset></html>", false);
+  ASSERT_EQ(framed->Frames->GetCount(), 1);
+  auto* frame = static_cast<THTMLElement*>(framed->Frames->GetItem(0));
+  auto* inner = static_cast<THTMLDocument*>(frame->GetChild(0));
+  ASSERT_EQ(inner->GetNodeKind(), nkDocument);
+  inner->SetAutoParse(true);
+  inner->LoadFromText("<html><body><p class=x>in</p></body></html>", false);
+  THTMLElement* innerParagraph = inner->GetBody()->GetChild(0);
+  EXPECT_EQ(innerParagraph->GetTagStr(), "<p class=x>");
+  NodeRef innerRef(innerParagraph);
+  Destroy(frame);
+  EXPECT_FALSE(innerRef);
+  EXPECT_EQ(framed->Frames->GetCount(), 0);
 }
 
 TEST(DocumentLoadingCorpusTest, EveryPageLoadsIntoAConsistentTree) {

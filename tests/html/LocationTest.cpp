@@ -271,6 +271,9 @@ TEST_F(LocationTest, NavigatingToAnotherPortOfTheSameHostReconnects) {
     const std::string echo = doc_->GetSourceLines().GetText();
     EXPECT_NE(echo.find("Host: " + host + "\r\n"), std::string::npos) << echo;
   }
+  // The server takes only these credentials.
+  Location().SetHref("http://user:secret@" + host + "/auth");
+  EXPECT_EQ(doc_->GetSourceLines().GetText(), "welcome\r\n");
   EXPECT_EQ(other.Hits("/echo"), 2);
   EXPECT_EQ(server_.Hits("/echo"), 0);
   // Nothing kept alive may hold the other server when it goes.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -195,6 +196,63 @@ TEST(NodeCollectionTest, IndexesStayRightWhileTheFrontIsTakenOut) {
   EXPECT_EQ(children[85]->GetDisplayName(), "Node_14");
   EXPECT_EQ(root->AllNodes->GetItem(10), children[81]);
   registry.Clear(false);
+}
+
+// Removals anywhere, runs of removals walking the list, duplicates, nil items and adds, each
+// followed by reads that must match a plain vector of the same items.
+TEST(NodeCollectionTest, MatchesAPlainListUnderMixedRemovals) {
+  TNodePtr<THTMLElement> root = CreateRoot<THTMLElement>();
+  std::vector<THTMLDOMNode*> nodes;
+  for (int i = 0; i < 60; ++i) nodes.push_back(testing::Add(root.get(), ttBr));
+  THTMLTableCollection list(nullptr);
+  std::vector<THTMLDOMNode*> model;
+  auto add = [&](THTMLDOMNode* n) {
+    list.Add(n);
+    model.push_back(n);
+  };
+  auto remove = [&](THTMLDOMNode* n) {
+    auto it = std::find(model.begin(), model.end(), n);
+    const int32_t expected = it == model.end() ? -1 : int32_t(it - model.begin());
+    if (it != model.end()) model.erase(it);
+    EXPECT_EQ(list.Remove(n), expected);
+  };
+  auto check = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(list.GetCount(), int32_t(model.size()));
+    for (size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(list.GetItem(int32_t(i)), model[i]) << i;
+      const auto firstAt = std::find(model.begin(), model.end(), model[i]) - model.begin();
+      ASSERT_EQ(list.IndexOf(model[i]), int32_t(firstAt));
+    }
+    EXPECT_EQ(std::vector<THTMLDOMNode*>(list.begin(), list.end()), model);
+  };
+  for (THTMLDOMNode* n : nodes) add(n);
+  add(nodes[5]);
+  add(nullptr);
+  add(nodes[40]);
+  for (int i = 10; i < 50; i += 2) remove(nodes[size_t(i)]);  // a walk with a step
+  check("walk forwards");
+  for (int i = 49; i >= 11; i -= 2) remove(nodes[size_t(i)]);  // and back
+  check("walk backwards");
+  remove(nodes[5]);  // stands twice: the first goes
+  remove(nullptr);
+  remove(nodes[10]);  // gone already
+  check("duplicates and nil");
+  add(nodes[10]);
+  remove(nodes[0]);
+  remove(nodes[59]);
+  remove(nodes[3]);
+  check("front, back, middle");
+  // Destroyed nodes leave by themselves: once each, and all of a node that stands twice.
+  add(nodes[55]);
+  for (int i : {52, 54, 40, 7, 55, 53}) {
+    Destroy(nodes[size_t(i)]);
+    model.erase(std::remove(model.begin(), model.end(), nodes[size_t(i)]), model.end());
+  }
+  check("destroyed");
+  while (model.size() > 3) remove(model.front());
+  check("taken from the front");
+  list.Clear(false);
 }
 
 }  // namespace

@@ -407,6 +407,19 @@ TEST_F(CookieStoreTest, ApiPolicyLeavesTheCookiesToTheLayer) {
   EXPECT_FALSE(rtl::FileExists(CookieFolder() + "127_0_0_1.cookie"));
 }
 
+// Leaving the native mode takes back the Cookie header the store set: the next server, with
+// the layer's own cookies, never gets the previous server's.
+TEST_F(CookieStoreTest, LeavingTheNativePolicyTakesBackItsCookieHeader) {
+  AddCookieRoutes(server);
+  server.Start();
+  request->SetopCookieHandling(chNative);
+  (void)Fetch(server.Url("/setcookie"));
+  EXPECT_TRUE(Contains(Fetch(server.Url("/echo")), "Cookie: s=1; p=2\n"));
+  request->SetopCookieHandling(chAPI);
+  const std::string echo = Fetch("http://localhost:" + std::to_string(server.Port()) + "/echo");
+  EXPECT_FALSE(Contains(echo, "Cookie:")) << echo;
+}
+
 TEST_F(CookieStoreTest, DomainSwitchSavesTheOldServerAndLoadsTheNew) {
   connection->SetServer("a.test");
   THTTPCookies& jar = *connection->Cookies();

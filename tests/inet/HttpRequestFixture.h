@@ -15,6 +15,7 @@
 #include "inet/InternetConnection.h"
 #include "inet/InternetSession.h"
 #include "platform/rtl/Streams.h"
+#include "platform/wininet/CookieJar.h"
 #include "tests/support/HttpServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
@@ -30,7 +31,10 @@ struct ProgressRecord {
 
 class HttpRequestFixture : public ::testing::Test {
 protected:
+  // The layer's cookie jar is process-wide: each test starts and ends with it empty, so that
+  // the tests also hold when they run in one process.
   HttpRequestFixture() {
+    wininet::detail::ClearCookieJar();
     connection->SetSession(session.get());
     request->SetConnection(connection.get());
     request->SetOnProgress([this](TObject*, HINTERNET, uint32_t progress, uint32_t maximum, uint32_t status,
@@ -46,6 +50,7 @@ protected:
     } catch (...) {
     }
     session->SetActive(false);
+    wininet::detail::ClearCookieJar();
   }
 
   // Opens the request on Url and executes it; the body.

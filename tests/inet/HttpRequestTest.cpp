@@ -5,6 +5,7 @@
 
 #include "inet/HttpRequest.h"
 #include "inet/WinInetErrors.h"
+#include "platform/wininet/CookieJar.h"
 #include "platform/wininet/WinInet.h"
 #include "tests/inet/HttpRequestFixture.h"
 #include "tests/support/Certificates.h"
@@ -22,6 +23,13 @@ std::string ScriptedUrl(const testsupport::ScriptedServer& server, const std::st
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The process-wide cookie jar is emptied when the object is made and when it goes, so that no
+// other test meets the cookies of this one.
+struct TClearCookieJar {
+  TClearCookieJar() { wininet::detail::ClearCookieJar(); }
+  ~TClearCookieJar() { wininet::detail::ClearCookieJar(); }
+};
 
 // The test CA is trusted while the object lives.
 struct TTrustTestCa {
@@ -116,10 +124,14 @@ TEST_F(HttpRequestTest, TheRequestAfterARedirectToAnotherServerGoesThere) {
       {"another scheme", "https://127.0.0.1:" + securePort, "127.0.0.1:" + securePort},
   };
   int echoes = 0;
+  TClearCookieJar clearJar;
   for (THTTPCookieHandlingTypes mode : {chAPI, chNative}) {
     request->SetopCookieHandling(mode);
     for (const Row& row : rows) {
       SCOPED_TRACE(row.name + (mode == chAPI ? ", chAPI" : ", chNative"));
+      // The rows share host names: each starts without cookies, so that its own arrive.
+      wininet::detail::ClearCookieJar();
+      connection->Cookies()->Clear();
       EXPECT_EQ(Fetch(server.Url("/redirect/302?to=" + row.origin + "/cookies")), "cookies");
       const std::string echo = Fetch(row.origin + "/echo");
       ++echoes;
@@ -131,6 +143,42 @@ TEST_F(HttpRequestTest, TheRequestAfterARedirectToAnotherServerGoesThere) {
   EXPECT_EQ(server.Hits("/echo"), 0);
   EXPECT_EQ(other.Hits("/echo") + secure.Hits("/echo"), echoes);
   // Nothing kept alive may hold the other servers when they go.
+  request->Close();
+  connection->SetConnected(false);
+  session->SetActive(false);
+}
+
+// The handle a request opens after its connection reconnected still reports to the request:
+// its connection phases, and its redirects, which move the URL on.
+TEST_F(HttpRequestTest, AfterAReconnectTheRequestStillGetsItsReports) {
+  testsupport::HttpServer other;
+  server.Start();
+  other.Start();
+  bool cancel = true;
+  std::vector<std::string> redirects;
+  request->SetOnRedirect([&](TObject*, HINTERNET, const std::string&, const std::string& newURL, bool& c) {
+    redirects.push_back(newURL);
+    c = cancel;
+  });
+  // The cancelled redirect leaves the URL on the other server, the handle on the first.
+  EXPECT_THROW((void)Fetch(server.Url("/redirect/302?to=" + other.Url("/chain/1"))), EWinInetApiError);
+  ASSERT_TRUE(connection->NeedsReconnect());
+  cancel = false;
+  redirects.clear();
+  progress_.clear();
+  request->Open();
+  EXPECT_FALSE(connection->NeedsReconnect());
+  rtl::TStringStream stream;
+  request->Execute(&stream);
+  EXPECT_EQ(stream.DataString(), "end of chain");
+  EXPECT_EQ(redirects, std::vector<std::string>{other.Url("/chain/0")});
+  EXPECT_EQ(request->GetURL(), other.Url("/chain/0"));
+  for (DWORD status : {wininet::INTERNET_STATUS_SENDING_REQUEST, wininet::INTERNET_STATUS_REQUEST_SENT,
+                       wininet::INTERNET_STATUS_RECEIVING_RESPONSE, wininet::INTERNET_STATUS_RESPONSE_RECEIVED}) {
+    SCOPED_TRACE(status);
+    EXPECT_EQ(Reports(status).size(), 2u);  // the redirect and the page
+  }
+  EXPECT_EQ(server.Hits("/chain/1"), 0);
   request->Close();
   connection->SetConnected(false);
   session->SetActive(false);

@@ -171,8 +171,19 @@ TEST_F(ConnectionTest, ReconnectOpensAHandleForTheMovedValuesAndKeepsTheCookies)
   EXPECT_FALSE(connection_.NeedsReconnect());
   connection_.Reconnect();
   EXPECT_TRUE(connection_.GetConnected());
+
+  // A new handle that cannot be opened leaves the connection disconnected, with the old handle
+  // closed and the cookies saved and emptied as at every disconnect.
+  connection_.Cookies()->Add()->SetName("dropped");
+  connection_.SetRedirecting(true);
+  connection_.SetServer("bad\r\nname");
+  connection_.SetRedirecting(false);
+  const HINTERNET before = connection_.GetHandle();
+  EXPECT_THROW(connection_.Reconnect(), rtl::EOSError);
+  EXPECT_FALSE(connection_.GetConnected());
+  EXPECT_FALSE(wininet::InternetCloseHandle(before));
+  EXPECT_EQ(connection_.Cookies()->Count(), 0);
   // Nothing kept alive may hold the other server when it goes.
-  connection_.SetConnected(false);
   session_.SetActive(false);
 }
 

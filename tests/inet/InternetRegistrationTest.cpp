@@ -233,7 +233,14 @@ TEST_F(RegistrationTest, ActiveActsWhileReadingAndConnectedOnceTheSessionIsSet) 
   EXPECT_EQ(connection->GetSession(), form->FindComponent("Session1"));
   EXPECT_TRUE(connection->GetSession()->GetActive());
   EXPECT_NE(rtl::WriteComponentText(*form).find("    Connected = True\r\n"), std::string::npos);
-  connection->SetConnected(false);
+
+  // Only connecting waits for the session: a stored False closes a connected connection as
+  // it is read.
+  rtl::ReadComponentText(*connection,
+                         "object Connection1: TInternetConnection\r\n"
+                         "  Connected = False\r\n"
+                         "end\r\n");
+  EXPECT_FALSE(connection->GetConnected());
 
   // Without a session the stored value fails as a connect without one does.
   EXPECT_EQ(MessageOf([] {

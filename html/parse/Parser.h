@@ -225,6 +225,12 @@ private:
   int chainLength_ = 0;
   // True while CreateElements gives tags back.
   bool givingBack_ = false;
+  // CreateElements reports its progress before the top-level tags at these positions of Tags
+  // and names the tag there as the sender of a failure of that report, so such a tag stays
+  // until its position's report is made (progressMade_: the last position whose report ran).
+  static constexpr int32_t kCreationProgressStep = 500;
+  int32_t progressMade_ = -1;
+  [[nodiscard]] bool HeldForProgress(const THTMLParsedTag* tag) const noexcept;
   detail::TTextSource* textSource_ = nullptr;
 };
 

@@ -48,8 +48,11 @@ void THTMLParser::CreateElements(THTMLDocument* document) {
       if (parser.textSource_->Refs > 1) parser.textSource_->Text = std::move(parser.source_);
     }
   } giveBack(*this);
+  // The document's own parse: its source lines share the text with the tree once it is done.
+  if (document->GetParser() == this) document->KeepParsedSource(textSource_);
   const int32_t count = Tags.Count();
   for (int32_t k = 0; k < count; ++k) {
+    holdForProgress_ = bool(document->OnParsingError);
     try {
       if (k % kCreationProgressStep == 1) {
         document->DoProgress(LoadResString(SBuildingDocument), k, Tags.Count());

@@ -130,7 +130,7 @@ void THTMLParser::DestroyTags() noexcept {
 
 bool THTMLParser::HeldForProgress(const THTMLParsedTag* tag) const noexcept {
   const auto at = int32_t(tag->tagsIndex_);
-  return at % kCreationProgressStep == 1 && at > progressMade_ && at < Tags.Count() && Tags.GetItem(at) == tag;
+  return holdForProgress_ && at % kCreationProgressStep == 1 && at > progressMade_ && at < Tags.Count() && Tags.GetItem(at) == tag;
 }
 
 void THTMLParser::GiveBack(THTMLParsedTag* tag) noexcept {

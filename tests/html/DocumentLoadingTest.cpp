@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -51,6 +52,62 @@ TEST_F(DocumentLoadingTest, WithoutAutoParseOnlyTheSourceIsTaken) {
   EXPECT_EQ(doc_->GetFrameSet(), nullptr);
   EXPECT_EQ(doc_->GetParser(), nullptr);
   EXPECT_FALSE(fs::exists(DebugFolder()));
+}
+
+// After a parse the source lines read as the loaded lines, whichever way the list is used
+// first and also through a reference kept from before the load, without an OnChange for their
+// making; a change to them is what the next parse reads.
+TEST_F(DocumentLoadingTest, SourceLinesReadAsLoadedAfterTheParse) {
+  struct Row {
+    const char* text;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"<p>a\r\nb\rc\nd\n", {"<p>a", "b", "c", "d"}},
+      {"<html>\r\n<?php x ?>\r\n<body><p>Hi</p></body>\r\n</html>", {"<html>", "<?php x ?>", "<body><p>Hi</p></body>", "</html>"}},
+      {"", {}},
+  };
+  using TRead = std::function<void(rtl::TStringList&, const std::vector<std::string>&)>;
+  const TRead reads[] = {
+      [](rtl::TStringList& l, const std::vector<std::string>& want) { EXPECT_EQ(l.Count(), int32_t(want.size())); },
+      [](rtl::TStringList& l, const std::vector<std::string>& want) {
+        std::string text;
+        for (const std::string& line : want) text += line + "\r\n";
+        EXPECT_EQ(l.GetText(), text);
+      },
+      [](rtl::TStringList& l, const std::vector<std::string>& want) {
+        if (!want.empty()) EXPECT_EQ(l.IndexOf(want.back()), int32_t(want.size()) - 1);
+      },
+      [](rtl::TStringList& l, const std::vector<std::string>& want) {
+        rtl::TStringList copy;
+        copy.Assign(&l);
+        EXPECT_EQ(copy.Count(), int32_t(want.size()));
+      },
+  };
+  for (const Row& row : rows) {
+    for (const TRead& read : reads) {
+      SCOPED_TRACE(row.text);
+      auto doc = CreateRoot<THTMLDocument>();
+      rtl::TStringList& kept = doc->GetSourceLines();
+      int changes = 0;
+      doc->LoadFromText(row.text, false);
+      kept.OnChange = [&changes](rtl::TObject*) { ++changes; };
+      read(kept, row.lines);
+      EXPECT_EQ(changes, 0);
+      ASSERT_EQ(kept.Count(), int32_t(row.lines.size()));
+      for (size_t i = 0; i < row.lines.size(); ++i) EXPECT_EQ(kept.Strings(int32_t(i)), row.lines[i]);
+      EXPECT_EQ(&kept, &doc->GetSourceLines());
+    }
+  }
+  // A change made to the lines after the parse is what Parse reads, and what the lines hold
+  // after it; the tree and the lines stay right through a reload too.
+  doc_->LoadFromText("<p>one</p>", false);
+  doc_->GetSourceLines().Add("<b>two</b>");
+  doc_->Parse();
+  EXPECT_EQ(doc_->GetSourceLines().GetText(), "<p>one</p>\r\n<b>two</b>\r\n");
+  EXPECT_NE(doc_->GetOuterHTML().find("two"), std::string::npos);
+  doc_->LoadFromText("<i>three</i>", false);
+  EXPECT_EQ(doc_->GetSourceLines().GetText(), "<i>three</i>\r\n");
+  EXPECT_EQ(doc_->GetOuterHTML().find("two"), std::string::npos);
 }
 
 TEST_F(DocumentLoadingTest, ParseBuildsTypedTreeAndDropsTheParser) {

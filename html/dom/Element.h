@@ -166,6 +166,13 @@ public:
 
   uint8_t TagType = 0;
   bool TokenizeInner = false;
+
+private:
+  // Here rather than with the other private members, so that the small members share one word.
+  bool attributesFromTag_ = false;
+
+public:
+  int32_t PulledLineCount = 0;
   THTMLNodeText TagName;
   // Made when first read.
   detail::TMadeOnUse<THTMLStyle, THTMLElement> Style{this};
@@ -174,7 +181,6 @@ public:
   detail::TMadeOnUse<rtl::TStringList> Lines;
   // Made when first read or given (a text run has none).
   detail::TMadeOnUse<rtl::TStringList> Attributes;
-  int32_t PulledLineCount = 0;
 
   // The writers behind GetOuterHTML and GetInnerHTML, for the element at depth (its number of
   // ancestors), appending to out. A class that overrides them answers true from HasOwnWriters.
@@ -197,7 +203,6 @@ private:
   friend class detail::TInnerHTMLBuild;
   template <class T>
   friend T* CreateFromTag(THTMLDocument* ownerDocument, THTMLNodeCollection* collection);
-  bool attributesFromTag_ = false;
   // While SetInnerHTML builds this element's children, or one of its descendants' children:
   // the facts of every line of Lines.
   THTMLLineFacts* lineFacts_ = nullptr;

@@ -174,8 +174,8 @@ size_t MembershipRoom(size_t size) { return size <= 1 ? 1 : std::bit_ceil(size);
 }  // namespace
 
 bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
-  if (membership_.collection == collection && collection) return true;
-  if (secondMembership_.collection == collection && collection) return true;
+  if (!collection) return false;
+  if (inCollections_[0] == collection || inCollections_[1] == collection) return true;
   if (moreMemberships_) {
     const size_t size = size_t(moreMemberships_[0].count);
     for (size_t i = 1; i <= size; ++i)
@@ -186,8 +186,8 @@ bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
 
 int32_t THTMLDOMNode::CountIn(const THTMLNodeCollection* collection) const {
   if (!collection) return 0;
-  if (membership_.collection == collection) return membership_.count;
-  if (secondMembership_.collection == collection) return secondMembership_.count;
+  for (int k = 0; k < 2; ++k)
+    if (inCollections_[k] == collection) return inCounts_[k];
   if (moreMemberships_) {
     const size_t size = size_t(moreMemberships_[0].count);
     for (size_t i = 1; i <= size; ++i)
@@ -197,28 +197,23 @@ int32_t THTMLDOMNode::CountIn(const THTMLNodeCollection* collection) const {
 }
 
 void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
-  if (membership_.collection == collection) {
-    ++membership_.count;
-    return;
-  }
-  if (secondMembership_.collection == collection) {
-    ++secondMembership_.count;
-    return;
-  }
+  for (int k = 0; k < 2; ++k)
+    if (inCollections_[k] == collection) {
+      ++inCounts_[k];
+      return;
+    }
   const size_t size = moreMemberships_ ? size_t(moreMemberships_[0].count) : 0;
   for (size_t i = 1; i <= size; ++i)
     if (moreMemberships_[i].collection == collection) {
       ++moreMemberships_[i].count;
       return;
     }
-  if (!membership_.collection) {
-    membership_ = {collection, 1};
-    return;
-  }
-  if (!secondMembership_.collection) {
-    secondMembership_ = {collection, 1};
-    return;
-  }
+  for (int k = 0; k < 2; ++k)
+    if (!inCollections_[k]) {
+      inCollections_[k] = collection;
+      inCounts_[k] = 1;
+      return;
+    }
   if (!moreMemberships_ || size + 1 > MembershipRoom(size)) {
     auto grown = std::make_unique<TMembership[]>(MembershipRoom(size + 1) + 1);
     for (size_t i = 1; i <= size; ++i) grown[i] = moreMemberships_[i];
@@ -229,14 +224,11 @@ void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
 }
 
 void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
-  if (membership_.collection == collection) {
-    if (--membership_.count == 0) membership_ = {nullptr, 0};
-    return;
-  }
-  if (secondMembership_.collection == collection) {
-    if (--secondMembership_.count == 0) secondMembership_ = {nullptr, 0};
-    return;
-  }
+  for (int k = 0; k < 2; ++k)
+    if (inCollections_[k] == collection) {
+      if (--inCounts_[k] == 0) inCollections_[k] = nullptr;
+      return;
+    }
   if (!moreMemberships_) return;
   const size_t size = size_t(moreMemberships_[0].count);
   for (size_t i = 1; i <= size; ++i)
@@ -250,10 +242,10 @@ void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
 }
 
 void THTMLDOMNode::LeaveAllCollections() noexcept {
-  TMembership first = membership_;
-  TMembership second = secondMembership_;
-  membership_ = {nullptr, 0};
-  secondMembership_ = {nullptr, 0};
+  TMembership first{inCollections_[0], inCounts_[0]};
+  TMembership second{inCollections_[1], inCounts_[1]};
+  inCollections_[0] = inCollections_[1] = nullptr;
+  inCounts_[0] = inCounts_[1] = 0;
   std::unique_ptr<TMembership[]> more = std::move(moreMemberships_);
   if (first.collection) first.collection->RemoveAllOf(this, first.count);
   if (second.collection) second.collection->RemoveAllOf(this, second.count);

@@ -380,6 +380,56 @@ TEST_F(DocumentLoadingTest, ElementTextsOutliveTheirLoad) {
   EXPECT_EQ(framed->Frames->GetCount(), 0);
 }
 
+// The attribute lines a load gives an element read as the tag's lines however they are read
+// first, also once the element has left its document and the document is gone; a change made
+// to one element's list changes that element alone.
+TEST_F(DocumentLoadingTest, AttributeLinesReadAsTheTagsAfterTheLoad) {
+  const char* page =
+      "<html><body><div id=a class=\"x y\" hidden title='t'>1</div><div id=a class=\"x y\" hidden title='t'>2</div>"
+      "<span data-v=1 DATA-V=2>3</span></body></html>";
+  const std::vector<std::string> divLines{"id=a", "class=\"x y\"", "hidden", "title='t'"};
+  using TRead = std::function<void(THTMLElement&)>;
+  const TRead reads[] = {
+      [](THTMLElement& e) { EXPECT_EQ(e.GetAttribute("CLASS"), "x y"); },
+      [](THTMLElement& e) { EXPECT_EQ(e.Attributes->IndexOfName("title"), 3); },
+      [](THTMLElement& e) { EXPECT_EQ(e.GetOuterHTML().find("<div id=a class=\"x y\" hidden title='t'>"), 0u); },
+      [](THTMLElement& e) { EXPECT_EQ(e.GetTitle(), "t"); },
+  };
+  for (const TRead& read : reads) {
+    auto doc = CreateRoot<THTMLDocument>();
+    doc->ReFormatOutputHTML = false;
+    doc->LoadFromText(page, false);
+    THTMLElement* body = doc->GetBody();
+    ASSERT_NE(body, nullptr);
+    THTMLElement* first = body->GetChild(0);
+    THTMLElement* second = body->GetChild(1);
+    read(*first);
+    ASSERT_EQ(first->Attributes->Count(), 4);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(first->Attributes->Strings(i), divLines[size_t(i)]);
+    // A repeated name reads its first value.
+    EXPECT_EQ(body->GetChild(2)->GetAttribute("data-v"), "1");
+
+    int changes = 0;
+    first->Attributes->OnChange = [&changes](rtl::TObject*) { ++changes; };
+    first->SetAttribute("id", "b");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(first->GetAttribute("id"), "b");
+    EXPECT_EQ(second->GetAttribute("id"), "a");
+
+    // Taken out and read after the document is gone.
+    body->RemoveChild(second);
+    TNodePtr<THTMLElement> taken(second);
+    doc.reset();
+    ASSERT_EQ(second->Attributes->Count(), 4);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(second->Attributes->Strings(i), divLines[size_t(i)]);
+  }
+  // A list never read goes with its element, in a node freed alone and in a whole tree.
+  doc_->LoadFromText(page, false);
+  Destroy(doc_->GetBody()->GetChild(0));
+  EXPECT_EQ(doc_->GetBody()->GetChildCount(), 2);
+  doc_.reset();
+}
+
 TEST(DocumentLoadingCorpusTest, EveryPageLoadsIntoAConsistentTree) {
   const fs::path dir = fs::path(TESSEL_CORPUS_DIR) / "pages";
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;

@@ -278,7 +278,7 @@ private:
   friend T* CreateFromTag(THTMLDocument* ownerDocument, THTMLNodeCollection* collection);
   // While SetInnerHTML builds this element's children, or one of its descendants' children:
   // the facts of every line of Lines.
-  THTMLLineFacts* lineFacts_ = nullptr;
+  [[nodiscard]] THTMLLineFacts* LineFacts() const { return static_cast<THTMLLineFacts*>(LentLineFacts()); }
 };
 
 // Makes an element of class T as Create does, marked as one whose attribute list the factory

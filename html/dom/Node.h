@@ -210,6 +210,12 @@ protected:
   virtual void Teardown() noexcept;
   virtual void TeardownAfterChildren() noexcept;
   ~THTMLDOMNode() override;
+  // The line facts an element's inner-HTML build lends it (kept here with the node's other
+  // rarely used parts); nil when none.
+  [[nodiscard]] void* LentLineFacts() const { return rare_ ? rare_->LineFacts : nullptr; }
+  void SetLentLineFacts(void* facts) {
+    if (facts || rare_) Rare().LineFacts = facts;
+  }
 
 private:
   friend class THTMLNodeCollection;
@@ -239,9 +245,21 @@ private:
   // moreMemberships_, one block whose entry 0 holds the number of entries after it in its count.
   THTMLNodeCollection* inCollections_[2] = {nullptr, nullptr};
   int32_t inCounts_[2] = {0, 0};
-  std::unique_ptr<TMembership[]> moreMemberships_;
-  // Made for the first weak reference.
-  detail::TNodeLife* life_ = nullptr;
+  // What few nodes ever need, in one record made for the first of them: the further
+  // memberships, the weak-reference record (made for the first weak reference) and the
+  // element's lent line facts.
+  struct TRareParts {
+    std::unique_ptr<TMembership[]> MoreMemberships;
+    detail::TNodeLife* Life = nullptr;
+    void* LineFacts = nullptr;
+  };
+  std::unique_ptr<TRareParts> rare_;
+  [[nodiscard]] TRareParts& Rare() {
+    if (!rare_) rare_ = std::make_unique<TRareParts>();
+    return *rare_;
+  }
+  [[nodiscard]] TMembership* MoreMemberships() const { return rare_ ? rare_->MoreMemberships.get() : nullptr; }
+  [[nodiscard]] detail::TNodeLife* LifeRecord() const { return rare_ ? rare_->Life : nullptr; }
   uint64_t joinSerial_ = 0;
   uint64_t walkMark_ = 0;
   bool going_ = false;

@@ -72,9 +72,12 @@ constexpr double kSecondsPerDay = 86400.0;
   return name.append(extension);
 }
 
-// The server name as a file name: "http://" dropped wherever it stands, and every character
-// that could name another folder replaced.
+// The server name as a file name: "http://" dropped wherever it stands, every character that
+// could name another folder replaced, and the letters A to Z in lower case, since a server name
+// is the same whatever its case and so must be its file.
 [[nodiscard]] std::string ServerFileName(std::string_view server) {
+  const std::string lower = rtl::LowerCase(server);
+  server = lower;
   std::string name;
   name.reserve(server.size() + kCookieExtension.size());
   size_t i = 0;

@@ -20,11 +20,12 @@
 // BasePath as given (so it ends with a delimiter), else $TESSEL_COOKIE_DIR, else
 // $XDG_DATA_HOME/tessel/ (~/.local/share/tessel/). The user folder is the session's CurrentUser
 // (none when empty). Names built from the server and the user can never leave their folder:
-// "http://" is dropped from the server name, dots, "/", "\" and control characters become "_",
-// a user name made only of dots is replaced, and a name too long for the file system is cut
-// and given a hash of the whole name, so that it stays one server's own. The folders are
-// created (mode 0700, missing parents too) only when there is something to write; they and
-// the file are used only as the user's own, never through a link (see PrivateFiles.h). A save
+// "http://" is dropped from the server name, which is written in lower case, dots, "/", "\" and
+// control characters become "_", a user name made only of dots is replaced, and a name too
+// long for the file system is cut and given a hash of the whole name, so that it stays one
+// server's own. The folders are created (mode 0700, missing parents too) only when there is
+// something to write; they and the file are used only as the user's own, never through a link
+// (see PrivateFiles.h). A save
 // reads the file under an exclusive lock, changes only the sections of the cookies that changed
 // since the last load or save, and replaces the file whole, so processes that share the file
 // lose none of each other's cookies. Session cookies (no expiry) live in memory only.

@@ -82,7 +82,7 @@ void THTMLParser::InsertValidParent(THTMLParsedTag* tag) {
   }
 }
 
-bool THTMLParser::FixInvalidParent() {
+bool THTMLParser::RepairInvalidParent() {
   for (;;) {
     THTMLParsedTag* tag = buildTag_;
     if (!tag || RepairLimitReached() || tag->IsValidPosition()) return true;

@@ -163,16 +163,6 @@ int32_t THTMLParsedTagChildren::IndexOf(const THTMLParsedTag* tag) const {
   return tag->childIndex_;
 }
 
-int32_t THTMLParsedTagChildren::Add(THTMLParsedTag* tag) {
-  tag->prevSibling_ = last_;
-  tag->nextSibling_ = nullptr;
-  (last_ ? last_->nextSibling_ : first_) = tag;
-  last_ = tag;
-  tag->childIndex_ = count_;
-  if (indexValid_) index_->push_back(tag);
-  return count_++;
-}
-
 void THTMLParsedTagChildren::InsertBefore(THTMLParsedTag* tag, THTMLParsedTag* before) {
   if (!before) {
     Add(tag);
@@ -189,17 +179,6 @@ void THTMLParsedTagChildren::InsertBefore(THTMLParsedTag* tag, THTMLParsedTag* b
 void THTMLParsedTagChildren::Insert(int32_t index, THTMLParsedTag* tag) {
   if (index < 0 || index > count_) rtl::RaiseListIndexError(index);
   InsertBefore(tag, index == count_ ? nullptr : GetItem(index));
-}
-
-void THTMLParsedTagChildren::Unlink(THTMLParsedTag* tag) {
-  (tag->prevSibling_ ? tag->prevSibling_->nextSibling_ : first_) = tag->nextSibling_;
-  (tag->nextSibling_ ? tag->nextSibling_->prevSibling_ : last_) = tag->prevSibling_;
-  tag->prevSibling_ = tag->nextSibling_ = nullptr;
-  --count_;
-  if (indexValid_ && !index_->empty() && index_->back() == tag && tag->childIndex_ == count_)
-    index_->pop_back();
-  else
-    indexValid_ = false;
 }
 
 int32_t THTMLParsedTagChildren::Remove(THTMLParsedTag* tag) {
@@ -459,42 +438,12 @@ void THTMLParsedTag::AddAttribute(std::string line) {
   Owned().Attributes.Add(std::move(line));
 }
 
-void THTMLParsedTag::SetBeginTag(THTMLParsedTag* tag) {
-  if (tag && beginTag_) beginTag_->endTag_ = nullptr;
-  beginTag_ = tag;
-  if (tag && tag != this && tag->endTag_ != this) tag->SetEndTag(this);
-}
-
-void THTMLParsedTag::SetEndTag(THTMLParsedTag* tag) {
-  if (tag && endTag_) endTag_->beginTag_ = nullptr;
-  endTag_ = tag;
-  if (tag && tag != this && tag->beginTag_ != this) tag->SetBeginTag(this);
-}
-
 void THTMLParsedTag::UpdateKindFlags() {
   IsBegin = (Kind & 1) != 0 || TagType == ttText;
   IsEnd = (Kind & 2) != 0 || TagType == ttText;
   EndTagRequired = EndTagRequiredTags.Contains(TagType);
   EndTagOptional = EndTagOptionalTags.Contains(TagType);
   IsEmptyTag = EmptyTags.Contains(TagType);
-}
-
-void THTMLParsedTag::ChangeParent(THTMLParsedTag* parent) {
-  if (parent == this) parent = nullptr;
-  if (parent_ && parent_ != parent) {
-    parent_->children_.Unlink(this);
-  }
-  if (parent && parent != parent_) {
-    parent_ = parent;
-    parent->children_.Add(this);
-    if (IsTag() && !IsValidPosition())
-      CalcParentChain();
-    else
-      ChainLength = 0;
-  } else {
-    parent_ = parent;
-    if (IsTag() && !IsValidPosition()) CalcParentChain();
-  }
 }
 
 int32_t THTMLParsedTag::GetIndex() const { return parser_ ? parser_->Tags.IndexOf(this) : -1; }
@@ -705,6 +654,13 @@ void THTMLParsedTag::ParseText() {
   TagType = type;
   SetTagName(std::move(tagName));
   UpdateKindFlags();
+  NoteStructureType();
+}
+
+void THTMLParsedTag::NoteStructureType() {
+  if (!parser_ || structureListed_ || !StructureTags.Contains(TagType)) return;
+  structureListed_ = true;
+  parser_->structureTags_.push_back(this);
 }
 
 // --- Parent chains --------------------------------------------------------------------------

@@ -245,6 +245,9 @@ public:
 
   // Sets IsBegin, IsEnd and the three set flags from Kind and TagType.
   void UpdateKindFlags();
+  // Tells the parser when the tag has a structure type, so that the matching phase finds its
+  // structure tags without reading every tag.
+  void NoteStructureType();
 
 private:
   friend class THTMLParsedTagCollection;
@@ -311,6 +314,8 @@ private:
   bool leadingOwned_ : 1 = false;
   // The memory is a slot of the parser's pool.
   bool pooled_ : 1 = false;
+  // The parser lists the tag among those that have had a structure type.
+  bool structureListed_ : 1 = false;
   // The element creation is done with the tag; it goes once its partners are made.
   bool creationDone_ : 1 = false;
 
@@ -332,6 +337,57 @@ private:
   const char* text_ = nullptr;
   mutable std::unique_ptr<detail::TParsedTagOwned> owned_;
 };
+
+inline int32_t THTMLParsedTagChildren::Add(THTMLParsedTag* tag) {
+  tag->prevSibling_ = last_;
+  tag->nextSibling_ = nullptr;
+  (last_ ? last_->nextSibling_ : first_) = tag;
+  last_ = tag;
+  tag->childIndex_ = count_;
+  if (indexValid_) index_->push_back(tag);
+  return count_++;
+}
+
+inline void THTMLParsedTagChildren::Unlink(THTMLParsedTag* tag) {
+  (tag->prevSibling_ ? tag->prevSibling_->nextSibling_ : first_) = tag->nextSibling_;
+  (tag->nextSibling_ ? tag->nextSibling_->prevSibling_ : last_) = tag->prevSibling_;
+  tag->prevSibling_ = tag->nextSibling_ = nullptr;
+  --count_;
+  if (indexValid_ && !index_->empty() && index_->back() == tag && tag->childIndex_ == count_)
+    index_->pop_back();
+  else
+    indexValid_ = false;
+}
+
+inline void THTMLParsedTag::ChangeParent(THTMLParsedTag* parent) {
+  if (parent == this) parent = nullptr;
+  if (parent_ && parent_ != parent) {
+    parent_->children_.Unlink(this);
+  }
+  if (parent && parent != parent_) {
+    parent_ = parent;
+    parent->children_.Add(this);
+    if (IsTag() && !IsValidPosition())
+      CalcParentChain();
+    else
+      ChainLength = 0;
+  } else {
+    parent_ = parent;
+    if (IsTag() && !IsValidPosition()) CalcParentChain();
+  }
+}
+
+inline void THTMLParsedTag::SetBeginTag(THTMLParsedTag* tag) {
+  if (tag && beginTag_) beginTag_->endTag_ = nullptr;
+  beginTag_ = tag;
+  if (tag && tag != this && tag->endTag_ != this) tag->SetEndTag(this);
+}
+
+inline void THTMLParsedTag::SetEndTag(THTMLParsedTag* tag) {
+  if (tag && endTag_) endTag_->beginTag_ = nullptr;
+  endTag_ = tag;
+  if (tag && tag != this && tag->beginTag_ != this) tag->SetBeginTag(this);
+}
 
 inline bool THTMLParsedTag::IsTag() const {
   return startsWithLT_ || EffectiveTagType() == ttText;

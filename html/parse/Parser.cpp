@@ -1,6 +1,7 @@
 #include "html/parse/Parser.h"
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 #include "platform/rtl/Text.h"
@@ -117,6 +118,7 @@ THTMLParser::~THTMLParser() {
 
 void THTMLParser::DestroyTags() noexcept {
   Destroying = true;
+  structureTags_.clear();
   for (auto& list : BeginTags) list.Clear();
   for (auto& list : EndTags) list.Clear();
   // Each tag sees Destroying and neither unlinks nor takes its subtree; the list is cleared
@@ -187,6 +189,10 @@ void THTMLParser::OpenPhaseLinks() {
 }
 
 void THTMLParser::ClosePhaseLinks() noexcept {
+  // The element creation gives tags back without telling the phases: the list of structure
+  // tags goes before it starts.
+  for (THTMLParsedTag* t : structureTags_) t->structureListed_ = false;
+  std::vector<THTMLParsedTag*>().swap(structureTags_);
   if (!phaseLinks_.InUse()) return;
   matchStack_.Clear();
   buildStack_.Clear();
@@ -196,15 +202,40 @@ void THTMLParser::ClosePhaseLinks() noexcept {
 }
 
 void THTMLParser::LoadSource(std::string_view source) {
-  size_t size = 0;
-  rtl::detail::ForEachLine(source, [&](std::string_view line) { size += line.size() + 2; });
-  // Tokens keep 32-bit offsets into this text.
-  if (size >= detail::TAttributeSpan::kBare)
-    throw rtl::Exception("The HTML source is too long to parse");
+  // The lines end at the first NUL; CR LF, a lone CR and a lone LF each end a line, and the
+  // joined text ends every line, the last one too, with CR LF.
+  if (const void* nul = std::memchr(source.data(), '\0', source.size()))
+    source = source.substr(0, size_t(static_cast<const char*>(nul) - source.data()));
+  // Tokens keep 32-bit offsets into this text, which is at most twice the source and a line
+  // break long.
+  if (source.size() >= (detail::TAttributeSpan::kBare - 2) / 2) {
+    size_t size = 0;
+    rtl::detail::ForEachLine(source, [&](std::string_view line) { size += line.size() + 2; });
+    if (size >= detail::TAttributeSpan::kBare)
+      throw rtl::Exception("The HTML source is too long to parse");
+  }
   // Always on the heap (never in the string itself), so that handing the text on keeps every
   // view of it valid.
-  source_.reserve(size < 32 ? 32 : size);
-  rtl::detail::ForEachLine(source, [&](std::string_view line) { source_.append(line).append("\r\n"); });
+  source_.clear();
+  const size_t room = source.size() + source.size() / 32 + 2;
+  source_.reserve(room < 32 ? 32 : room);
+  if (source.empty()) return;
+  const char* p = source.data();
+  const char* const end = p + source.size();
+  auto find = [end](const char* from, char c) {
+    const void* at = std::memchr(from, c, size_t(end - from));
+    return at ? static_cast<const char*>(at) : end;
+  };
+  const char* nextCR = find(p, '\r');
+  const char* nextLF = find(p, '\n');
+  while (p < end) {
+    const char* brk = nextCR < nextLF ? nextCR : nextLF;
+    source_.append(p, size_t(brk - p)).append("\r\n");
+    if (brk == end) break;
+    p = *brk == '\r' && brk + 1 < end && brk[1] == '\n' ? brk + 2 : brk + 1;
+    if (nextCR < p) nextCR = find(p, '\r');
+    if (nextLF < p) nextLF = find(p, '\n');
+  }
 }
 
 const rtl::TStringList& THTMLParser::Lines() const {
@@ -271,6 +302,7 @@ void THTMLParser::CreateParsedTag(std::string_view text, size_t nameStart, size_
                      uint32_t(nameLength), uint32_t(leadLength), firstSpan,
                      uint32_t(attributes.size()));
   tag->UpdateKindFlags();
+  tag->NoteStructureType();
   attributes.clear();
   TagTexts.AddToken(tag->GetTagText());
 }

@@ -155,9 +155,31 @@ private:
   struct TTokenizeOnly {};
   THTMLParser(std::string_view source, bool dumpSource, THTMLParserHost* host, TTokenizeOnly);
   // The matching phase's stack steps.
-  void MatchPush(THTMLParsedTag* tag);
-  void MatchPop(THTMLParsedTag* tag);
-  void ForgetWaitingDescendants(THTMLParsedTag* begin);
+  void MatchPush(THTMLParsedTag* tag) { MatchPush(tag, tag->EffectiveTagType()); }
+  // The same, given the tag's effective type.
+  void MatchPush(THTMLParsedTag* tag, THTMLTagType type) {
+    // A tag of a type that may not contain its own type closes an open one of that type.
+    if (matchParent_ && matchParent_->EffectiveTagType() == type &&
+        !AllowedParents[type].Contains(type))
+      matchStack_.Remove(matchParent_);
+    if (!matchStack_.Holds(tag)) matchStack_.Push(tag);
+    matchParent_ = tag;
+  }
+  void MatchPop(THTMLParsedTag* tag) {
+    matchStack_.Remove(tag);
+    matchParent_ = matchStack_.Top();
+  }
+  void ForgetWaitingDescendants(THTMLParsedTag* begin) {
+    // Only a begin tag handled in this run has descendants in the waiting list, all of them
+    // added after it.
+    const uint64_t seq = phaseLinks_[begin].Seq;
+    if (seq < matchRunStart_) return;
+    THTMLParsedTag* d = openBegins_.LastWaiting();
+    if (!d || phaseLinks_[d].Seq <= seq) return;
+    ForgetWaitingAfter(begin, d);
+  }
+  // ForgetWaitingDescendants from the last waiting tag d, which was added after begin.
+  void ForgetWaitingAfter(THTMLParsedTag* begin, THTMLParsedTag* d);
   // The prescans of the matching phase before its main pass, given the first html begin tag
   // and the last html end tag.
   [[nodiscard]] bool ScriptOutsideBounds(int32_t first, int32_t last) const;
@@ -172,12 +194,31 @@ private:
   void PlaceOptionalTag(THTMLParsedTag* tag);
   void PlaceRequiredTag();
   void RestartBuild();
-  [[nodiscard]] bool RepairLimitReached() const;
-  [[nodiscard]] bool FixInvalidParent();
+  [[nodiscard]] bool RepairLimitReached() const {
+    return problemCount_ >= 64 || cellRowRepairs_ > cellRowLimit_;
+  }
+  [[nodiscard]] bool FixInvalidParent() {
+    // Nearly every tag stands where it may: that answer needs no repair.
+    const THTMLParsedTag* tag = buildTag_;
+    if (!tag || RepairLimitReached() || tag->IsValidPosition()) return true;
+    return RepairInvalidParent();
+  }
+  [[nodiscard]] bool RepairInvalidParent();
   [[nodiscard]] bool FixCellOrRow(THTMLParsedTag* tag, THTMLParsedTag* parent);
   void InsertValidParent(THTMLParsedTag* tag);
-  [[nodiscard]] bool FixMissingEndTag();
-  [[nodiscard]] bool FixMissingBeginTag();
+  // Nearly every required tag has its partner: those answers need no repair.
+  [[nodiscard]] bool FixMissingEndTag() {
+    const THTMLParsedTag* tag = buildTag_;
+    if (!tag || RepairLimitReached() || tag->HasEndTag()) return true;
+    return PlaceMissingEndTag();
+  }
+  [[nodiscard]] bool FixMissingBeginTag() {
+    const THTMLParsedTag* tag = buildTag_;
+    if (!tag || RepairLimitReached() || tag->HasBeginTag()) return true;
+    return PlaceMissingBeginTag();
+  }
+  [[nodiscard]] bool PlaceMissingEndTag();
+  [[nodiscard]] bool PlaceMissingBeginTag();
   void ReportParseProblem(int32_t index, const std::string& message, THTMLParsedTag* parent,
                           int32_t errCode);
   [[nodiscard]] int32_t FindClosePosition(THTMLParsedTag* parent, THTMLParsedTag* block);
@@ -211,6 +252,10 @@ private:
   uint64_t descendantTest_ = 0;
   std::vector<THTMLParsedTag*> ancestorPath_;
   std::vector<THTMLParsedTag*> structureEnds_;
+  // Every tag of this parser that has been given a structure type (some have lost it since),
+  // in no particular order; a tag leaves when it is destroyed.
+  std::vector<THTMLParsedTag*> structureTags_;
+  std::vector<std::pair<int32_t, THTMLParsedTag*>> structureOrder_;
 
   detail::TTagStack buildStack_{phaseLinks_, &detail::TPhaseLinks::BuildStackCount};
   THTMLParsedTag* buildParent_ = nullptr;

@@ -4,8 +4,7 @@ namespace html::detail {
 
 // --- TTagStack ------------------------------------------------------------------------------
 
-void TTagStack::Remove(THTMLParsedTag* tag) {
-  if (!Holds(tag)) return;
+void TTagStack::RemoveFound(THTMLParsedTag* tag) {
   uint32_t& count = links_[tag].*counter_;
   if (count == 1) {
     // The only occurrence; open tags are nearly always taken out near the top.
@@ -45,42 +44,23 @@ void TTagStack::Clear() {
 
 // --- TBeginLists ----------------------------------------------------------------------------
 
-void TBeginLists::Add(THTMLTagType type, THTMLParsedTag* tag, bool trackWaiting) {
-  if (type >= HTMLTagCount) return;
-  TPhaseLinks& l = links_[tag];
-  if (l.BeginList != kNoBeginList) Unlink(tag);
-  TList& list = lists_[type];
-  l.BeginList = type;
-  l.PrevBegin = list.last;
-  l.NextBegin = nullptr;
-  (list.last ? links_[list.last].NextBegin : list.first) = tag;
-  list.last = tag;
-  if (trackWaiting && tag->EndTagRequired) {
-    l.Waiting = true;
-    l.PrevWaiting = waitingLast_;
-    l.NextWaiting = nullptr;
-    (waitingLast_ ? links_[waitingLast_].NextWaiting : waitingFirst_) = tag;
-    waitingLast_ = tag;
-  }
+void TBeginLists::AddWaiting(THTMLParsedTag* tag, TPhaseLinks& l) {
+  l.Waiting = true;
+  l.PrevWaiting = waitingLast_;
+  l.NextWaiting = nullptr;
+  (waitingLast_ ? links_[waitingLast_].NextWaiting : waitingFirst_) = tag;
+  waitingLast_ = tag;
 }
 
 void TBeginLists::Forget(THTMLParsedTag* tag) {
   if (links_[tag].BeginList != kNoBeginList) Unlink(tag);
 }
 
-void TBeginLists::Unlink(THTMLParsedTag* tag) {
-  TPhaseLinks& l = links_[tag];
-  TList& list = lists_[l.BeginList];
-  (l.PrevBegin ? links_[l.PrevBegin].NextBegin : list.first) = l.NextBegin;
-  (l.NextBegin ? links_[l.NextBegin].PrevBegin : list.last) = l.PrevBegin;
-  l.PrevBegin = l.NextBegin = nullptr;
-  l.BeginList = kNoBeginList;
-  if (l.Waiting) {
-    (l.PrevWaiting ? links_[l.PrevWaiting].NextWaiting : waitingFirst_) = l.NextWaiting;
-    (l.NextWaiting ? links_[l.NextWaiting].PrevWaiting : waitingLast_) = l.PrevWaiting;
-    l.PrevWaiting = l.NextWaiting = nullptr;
-    l.Waiting = false;
-  }
+void TBeginLists::UnlinkWaiting(TPhaseLinks& l) {
+  (l.PrevWaiting ? links_[l.PrevWaiting].NextWaiting : waitingFirst_) = l.NextWaiting;
+  (l.NextWaiting ? links_[l.NextWaiting].PrevWaiting : waitingLast_) = l.PrevWaiting;
+  l.PrevWaiting = l.NextWaiting = nullptr;
+  l.Waiting = false;
 }
 
 void TBeginLists::Clear() {

@@ -104,7 +104,17 @@ public:
     ++(links_[tag].*counter_);
   }
   // Takes out the first occurrence of tag; nothing when the stack does not hold it.
-  void Remove(THTMLParsedTag* tag);
+  void Remove(THTMLParsedTag* tag) {
+    if (!Holds(tag)) return;
+    uint32_t& count = links_[tag].*counter_;
+    // Open tags are nearly always taken out at the top.
+    if (count == 1 && items_.back() == tag) {
+      items_.pop_back();
+      --count;
+      return;
+    }
+    RemoveFound(tag);
+  }
   // Takes out every occurrence of tag.
   void RemoveAll(THTMLParsedTag* tag);
   // Overwrites the top entry (pushes when the stack is empty).
@@ -112,6 +122,9 @@ public:
   void Clear();
 
 private:
+  // Remove for a tag that the stack holds.
+  void RemoveFound(THTMLParsedTag* tag);
+
   std::vector<THTMLParsedTag*> items_;
   TPhaseTable& links_;
   TCounter counter_;
@@ -127,7 +140,18 @@ public:
   [[nodiscard]] THTMLParsedTag* Last(THTMLTagType type) const { return lists_[type].last; }
   // Appends tag to the list of type; a tag whose EndTagRequired is set also joins the waiting
   // list when `trackWaiting` is given.
-  void Add(THTMLTagType type, THTMLParsedTag* tag, bool trackWaiting);
+  void Add(THTMLTagType type, THTMLParsedTag* tag, bool trackWaiting) {
+    if (type >= HTMLTagCount) return;
+    TPhaseLinks& l = links_[tag];
+    if (l.BeginList != kNoBeginList) Unlink(tag);
+    TList& list = lists_[type];
+    l.BeginList = type;
+    l.PrevBegin = list.last;
+    l.NextBegin = nullptr;
+    (list.last ? links_[list.last].NextBegin : list.first) = tag;
+    list.last = tag;
+    if (trackWaiting && tag->EndTagRequired) AddWaiting(tag, l);
+  }
   // Takes tag out of the list of type; nothing when it is not in that list.
   void Remove(THTMLTagType type, THTMLParsedTag* tag) {
     if (tag && links_[tag].BeginList == type) Unlink(tag);
@@ -142,7 +166,17 @@ private:
     THTMLParsedTag* first = nullptr;
     THTMLParsedTag* last = nullptr;
   };
-  void Unlink(THTMLParsedTag* tag);
+  void Unlink(THTMLParsedTag* tag) {
+    TPhaseLinks& l = links_[tag];
+    TList& list = lists_[l.BeginList];
+    (l.PrevBegin ? links_[l.PrevBegin].NextBegin : list.first) = l.NextBegin;
+    (l.NextBegin ? links_[l.NextBegin].PrevBegin : list.last) = l.PrevBegin;
+    l.PrevBegin = l.NextBegin = nullptr;
+    l.BeginList = kNoBeginList;
+    if (l.Waiting) UnlinkWaiting(l);
+  }
+  void AddWaiting(THTMLParsedTag* tag, TPhaseLinks& l);
+  void UnlinkWaiting(TPhaseLinks& l);
 
   TPhaseTable& links_;
   TList lists_[HTMLTagCount];

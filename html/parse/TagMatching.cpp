@@ -1,5 +1,6 @@
 // The tag property calculation and the tag matching phase of THTMLParser, with the hook
 // through which the phases forget destroyed tags.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -13,6 +14,25 @@ namespace {
 
 constexpr std::string_view kNoBeginTag =
     "there is no sutiable begin tag for this type of closing tag ";
+
+// What the main pass of the matching phase asks of a type, one byte per type number.
+enum : uint8_t {
+  kLineBreak = 1,
+  kEndRequired = 2,
+  kStructure = 4,
+  // A tag of the type may stand inside another one of the same type.
+  kNestsInItself = 8,
+};
+const std::array<uint8_t, 256> kMatchFlags = [] {
+  std::array<uint8_t, 256> flags{};
+  for (unsigned t = 0; t < 256; ++t) {
+    if (LineBreakTags.Contains(t)) flags[t] |= kLineBreak;
+    if (EndTagRequiredTags.Contains(t)) flags[t] |= kEndRequired;
+    if (StructureTags.Contains(t)) flags[t] |= kStructure;
+    if (t < HTMLTagCount && AllowedParents[t].Contains(t)) flags[t] |= kNestsInItself;
+  }
+  return flags;
+}();
 
 void CommentOut(THTMLParsedTag* tag, std::string_view before, std::string_view after) {
   std::string text;
@@ -40,21 +60,6 @@ void THTMLParser::CalcTagProperties() {
       ends.push_back(t);
   }
   for (size_t n = ends.size(); n-- > 0;) EndTags[ends[n]->EffectiveTagType()].Add(ends[n]);
-}
-
-void THTMLParser::MatchPush(THTMLParsedTag* tag) {
-  const THTMLTagType type = tag->EffectiveTagType();
-  // A tag of a type that may not contain its own type closes an open one of that type.
-  if (matchParent_ && matchParent_->EffectiveTagType() == type &&
-      !AllowedParents[type].Contains(type))
-    matchStack_.Remove(matchParent_);
-  if (!matchStack_.Holds(tag)) matchStack_.Push(tag);
-  matchParent_ = tag;
-}
-
-void THTMLParser::MatchPop(THTMLParsedTag* tag) {
-  matchStack_.Remove(tag);
-  matchParent_ = matchStack_.Top();
 }
 
 // Whether tag lies in the subtree of ancestor. Both were handled in this run, and a tag
@@ -90,11 +95,8 @@ bool THTMLParser::IsHandledDescendant(THTMLParsedTag* tag, THTMLParsedTag* ances
 // one, and every descendant of begin was handled after it; so the tags that can be affected
 // are the waiting required tags added after begin, which the waiting list holds in adding
 // order. Walking it from its end gives the same lists as walking the subtree.
-void THTMLParser::ForgetWaitingDescendants(THTMLParsedTag* begin) {
+void THTMLParser::ForgetWaitingAfter(THTMLParsedTag* begin, THTMLParsedTag* d) {
   const uint64_t seq = phaseLinks_[begin].Seq;
-  if (seq < matchRunStart_) return;
-  THTMLParsedTag* d = openBegins_.LastWaiting();
-  if (!d || phaseLinks_[d].Seq <= seq) return;
   ++descendantTest_;
   while (d && phaseLinks_[d].Seq > seq) {
     THTMLParsedTag* prev = phaseLinks_[d].PrevWaiting;
@@ -179,19 +181,12 @@ void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
   const int32_t shift = last - htmlEndsBelow;
   std::array<bool, 256> seen{};
   structureEnds_.clear();
-  const int32_t count = Tags.Count();
-  for (int32_t k = 0; k < count; ++k) {
-    if (k + detail::kPrefetchAhead < count)
-      detail::PrefetchTagType(Tags.GetItem(k + detail::kPrefetchAhead));
-    THTMLParsedTag* t = Tags.GetItem(k);
-    // Only a structure type (html among them) can be a structure type once effective, so
-    // behind the first html begin tag every other tag is left alone, parent unread.
-    if (k >= first && !StructureTags.Contains(t->TagType)) continue;
+  auto settle = [&](THTMLParsedTag* t, int32_t k) {
     if (k < htmlEndsBelow + shift && t->IsEnd && t->EffectiveTagType() == ttHtml)
       CommentOut(t, "<!-- ", "-->");
     if (k < first && t->TagType != ttDocType) t->TagType = ttComment;
     const THTMLTagType type = t->EffectiveTagType();
-    if (!StructureTags.Contains(type)) continue;
+    if (!StructureTags.Contains(type)) return;
     if (t->IsBegin) {
       if (seen[type])
         t->TagType = ttComment;
@@ -200,6 +195,38 @@ void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
     }
     // A begin tag just turned into a comment is no structure end tag any more.
     if (t->IsEnd && StructureTags.Contains(t->EffectiveTagType())) structureEnds_.push_back(t);
+  };
+  const int32_t count = Tags.Count();
+  // Every tag in front of the first html begin tag is settled.
+  const int32_t front = first < 0 ? 0 : first < count ? first : count;
+  for (int32_t k = 0; k < front; ++k) settle(Tags.GetItem(k), k);
+  // Behind it only a tag whose type field is a structure type can be a structure type once
+  // effective, and every such tag is listed: those are settled in document order, the rest
+  // are left alone, parent unread. A list that holds a good part of the tags is no shortcut.
+  structureOrder_.clear();
+  bool listed = structureTags_.size() <= size_t(count) / 16 + 16;
+  if (listed) {
+    size_t kept = 0;
+    for (THTMLParsedTag* t : structureTags_) {
+      if (!StructureTags.Contains(t->TagType)) {
+        // Only a new text makes a tag a structure tag again, and that lists it again.
+        t->structureListed_ = false;
+        continue;
+      }
+      structureTags_[kept++] = t;
+      const int32_t k = t->GetIndex();
+      if (k >= front) structureOrder_.emplace_back(k, t);
+    }
+    structureTags_.resize(kept);
+    std::sort(structureOrder_.begin(), structureOrder_.end());
+    for (const auto& [k, t] : structureOrder_) settle(t, k);
+  } else {
+    for (int32_t k = front; k < count; ++k) {
+      if (k + detail::kPrefetchAhead < count)
+        detail::PrefetchTagType(Tags.GetItem(k + detail::kPrefetchAhead));
+      THTMLParsedTag* t = Tags.GetItem(k);
+      if (StructureTags.Contains(t->TagType)) settle(t, k);
+    }
   }
   seen.fill(false);
   for (size_t n = structureEnds_.size(); n-- > 0;) {
@@ -246,9 +273,10 @@ void THTMLParser::MatchTags() {
   else
     MatchPrescansFused(first, last);
 
-  // The main pass: provisional parents and pairs. An end tag that closes nothing is dropped
-  // where it stands and leaves Tags at the end of the pass, so that n of them cost one sweep
-  // of the list rather than n erases.
+  // The main pass: provisional parents and pairs. A tag's effective type is taken once, right
+  // after it got its parent, since nothing in its turn changes that parent again. An end tag
+  // that closes nothing is dropped where it stands and leaves Tags at the end of the pass, so
+  // that n of them cost one sweep of the list rather than n erases.
   matchParent_ = nullptr;
   std::vector<THTMLParsedTag*> strayEnds;
   struct TSweep {
@@ -256,37 +284,48 @@ void THTMLParser::MatchTags() {
     std::vector<THTMLParsedTag*>& dropped;
     ~TSweep() { THTMLParsedTag::DeleteDropped(parser, dropped); }
   } sweep{*this, strayEnds};
+  // The running number is counted in a local and stored back however the pass ends.
+  uint64_t seq = matchSeq_;
+  struct TStoreBack {
+    uint64_t& to;
+    const uint64_t& from;
+    ~TStoreBack() { to = from; }
+  } storeBack{matchSeq_, seq};
   int32_t k = 0;
   while (k < Tags.Count()) {
     if (k + detail::kPrefetchAhead < Tags.Count())
       detail::PrefetchTagHead(Tags.GetItem(k + detail::kPrefetchAhead));
     THTMLParsedTag* tag = Tags.GetItem(k);
-    phaseLinks_[tag].Seq = ++matchSeq_;
+    phaseLinks_[tag].Seq = ++seq;
     tag->SetParent(matchParent_);
+    const bool underScript = matchParent_ && matchParent_->TagType == ttScript;
+    THTMLTagType type = underScript && tag->TagType != ttScript ? THTMLTagType(ttComment)
+                                                                : tag->TagType;
     int32_t next = k + 1;
-    if (tag->IsLineBreakTag() || !tag->IsTag()) {
+    // Not a tag, or a line break: nothing to match.
+    uint8_t flags = kMatchFlags[type];
+    if ((flags & kLineBreak) || !(tag->startsWithLT_ || type == ttText)) {
       k = next;
       continue;
     }
-    const THTMLTagType cellType = tag->EffectiveTagType();
-    if ((cellType == ttTd || cellType == ttTh) && tag->IsBegin && !tag->IsValidPosition() &&
+    if ((type == ttTd || type == ttTh) && tag->IsBegin && !tag->IsValidPosition() &&
         matchParent_ && matchParent_->EffectiveTagType() == ttTable) {
       // A cell directly in a table gets a row in front of it; the cell comes next turn.
       auto* row = new THTMLParsedTag(this, "<tr title=\"created by parser\">", tag->Line,
                                      tag->Column);
       row->MoveTo(k);
-      phaseLinks_[row].Seq = ++matchSeq_;
+      phaseLinks_[row].Seq = ++seq;
       row->SetParent(matchParent_);
       MatchPush(row);
       tag = row;
+      type = tag->EffectiveTagType();
+      flags = kMatchFlags[type];
     }
     if (!(tag->IsBegin && tag->IsEnd)) {
-      const THTMLTagType type = tag->EffectiveTagType();
       if (tag->IsBegin) {
-        if (EndTagRequiredTags.Contains(type) && next < Tags.Count()) {
+        if ((flags & kEndRequired) && next < Tags.Count()) {
           const THTMLParsedTag* after = Tags.GetItem(next);
-          if (after->EffectiveTagType() == type && after->IsBegin &&
-              !AllowedParents[type].Contains(type)) {
+          if (after->EffectiveTagType() == type && after->IsBegin && !(flags & kNestsInItself)) {
             CommentOut(tag, "<!-- ", " -->");
             tag->TagType = ttComment;
             k = next;
@@ -299,7 +338,7 @@ void THTMLParser::MatchTags() {
         if (begin) {
           begin->SetEndTag(tag);
           openBegins_.Remove(type, begin);
-        } else if (!StructureTags.Contains(type)) {
+        } else if (!(flags & kStructure)) {
           bool cancel = false;
           if (Host)
             Host->ReportParseProblem(tag, std::string(kNoBeginTag).append(tag->GetTagName()), 0,
@@ -314,7 +353,7 @@ void THTMLParser::MatchTags() {
       }
     }
     if (tag->EndTagRequired) {
-      if (tag->IsBegin) MatchPush(tag);
+      if (tag->IsBegin) MatchPush(tag, type);
       if (tag->IsEnd && tag->GetBeginTag()) {
         THTMLParsedTag* begin = tag->GetBeginTag();
         MatchPop(begin);
@@ -329,6 +368,10 @@ void THTMLParser::MatchTags() {
 }
 
 void THTMLParser::TagDestroyed(THTMLParsedTag* tag) noexcept {
+  if (tag->structureListed_) {
+    tag->structureListed_ = false;
+    std::erase(structureTags_, tag);
+  }
   if (Root == tag) Root = nullptr;
   if (matchParent_ == tag) matchParent_ = nullptr;
   if (buildParent_ == tag) buildParent_ = nullptr;

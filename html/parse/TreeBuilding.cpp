@@ -71,10 +71,6 @@ void THTMLParser::RestartBuild() {
   MatchTags();
 }
 
-bool THTMLParser::RepairLimitReached() const {
-  return problemCount_ >= 64 || cellRowRepairs_ > cellRowLimit_;
-}
-
 bool THTMLParser::BuildTurn() {
   THTMLParsedTag* tag = buildTag_;
   if (tag->EndTagOptional) {

@@ -161,7 +161,7 @@ int32_t THTMLParser::FindClosePosition(THTMLParsedTag* parent, THTMLParsedTag* b
   return Tags.Count();
 }
 
-bool THTMLParser::FixMissingEndTag() {
+bool THTMLParser::PlaceMissingEndTag() {
   THTMLParsedTag* tag = buildTag_;
   if (!tag || RepairLimitReached() || tag->HasEndTag()) return true;
   const int32_t problem = ++problemCount_;
@@ -208,7 +208,7 @@ bool THTMLParser::FixMissingEndTag() {
   return true;
 }
 
-bool THTMLParser::FixMissingBeginTag() {
+bool THTMLParser::PlaceMissingBeginTag() {
   THTMLParsedTag* tag = buildTag_;
   if (!tag || RepairLimitReached() || tag->HasBeginTag()) return true;
   const int32_t problem = ++problemCount_;

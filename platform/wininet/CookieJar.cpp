@@ -68,9 +68,12 @@ const psl_ctx_t* SuffixList() {
 }
 
 // True for a domain under which anyone may register names (co.uk, github.io): no site owns
-// it, so no cookie may be set for all of it. Without a list every domain counts as one.
-bool IsPublicSuffix(const std::string& domain) {
-  return psl_is_public_suffix(SuffixList(), domain.c_str()) != 0;
+// it, so no cookie may be set for all of it. Without a list every domain counts as one. The
+// list knows no names written with the root's trailing dot ("co.uk." is the same domain as
+// "co.uk"), so it is asked without it.
+bool IsPublicSuffix(std::string_view domain) {
+  if (domain.ends_with('.')) domain.remove_suffix(1);
+  return psl_is_public_suffix(SuffixList(), std::string(domain).c_str()) != 0;
 }
 
 bool DomainMatches(std::string_view host, std::string_view domain) noexcept {

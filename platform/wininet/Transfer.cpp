@@ -588,6 +588,28 @@ DWORD SendRequest(Request& r) {
       AbortTransfer(r);
       return ERROR_HTTP_REDIRECT_FAILED;
     }
+    Target target;
+    if (web) {
+      target.secure = parts.scheme == INTERNET_SCHEME_HTTPS;
+      target.host = parts.host;
+      if (target.host.size() > 2 && target.host.front() == '[' && target.host.back() == ']')
+        target.host = target.host.substr(1, target.host.size() - 2);
+      target.port =
+          parts.port ? parts.port : (target.secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
+      target.path = parts.path.empty() ? "/" : parts.path;
+      std::string_view extra = parts.extra;
+      extra = extra.substr(0, extra.find('#'));
+      target.path.append(extra);
+      Lock lock(r.session->mutex);
+      if (!SameOrigin(target, r.current)) {
+        // Credentials the caller meant for one server never travel to another. They go before
+        // the redirect is reported, so that what the caller adds for the new server then
+        // (its own cookies) goes with the hop.
+        r.headers.RemoveAll("Cookie");
+        r.headers.RemoveAll("Authorization");
+        r.headers.RemoveAll("Proxy-Authorization");
+      }
+    }
     const std::string reported = next.empty() ? location->value : next;
     Report(r, INTERNET_STATUS_REDIRECT, reported.c_str(), DWORD(reported.size() + 1));
     if (r.closed) return ERROR_INTERNET_OPERATION_CANCELLED;
@@ -596,25 +618,8 @@ DWORD SendRequest(Request& r) {
       return ERROR_HTTP_REDIRECT_FAILED;
     }
     if (DWORD error = DrainHop(r)) return error;
-
-    Target target;
-    target.secure = parts.scheme == INTERNET_SCHEME_HTTPS;
-    target.host = parts.host;
-    if (target.host.size() > 2 && target.host.front() == '[' && target.host.back() == ']')
-      target.host = target.host.substr(1, target.host.size() - 2);
-    target.port = parts.port ? parts.port : (target.secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
-    target.path = parts.path.empty() ? "/" : parts.path;
-    std::string_view extra = parts.extra;
-    extra = extra.substr(0, extra.find('#'));
-    target.path.append(extra);
     {
       Lock lock(r.session->mutex);
-      if (!SameOrigin(target, r.current)) {
-        // Credentials the caller meant for one server never travel to another.
-        r.headers.RemoveAll("Cookie");
-        r.headers.RemoveAll("Authorization");
-        r.headers.RemoveAll("Proxy-Authorization");
-      }
       r.current = std::move(target);
     }
     const DWORD code = head.statusCode;

@@ -70,6 +70,15 @@ TEST(TagMatching, StructureTagsAndPairs) {
        {"5 <body> t89 k1 p4 b5 e- 1:37", "6 <!--</body> --> t89 k3 p4 b- e6 1:44",
         "7 </body> t3 k2 p0 b4 e7 1:51"},
        ""},
+      {"of forty more body begin tags, too many to look up one by one, none stays",
+       kHead + [] {
+         std::string bodies;
+         for (int n = 0; n < 40; ++n) bodies += "<body>";
+         return bodies;
+       }() + kTail,
+       {"5 <body> t89 k1 p4 b5 e- 1:37", "44 <body> t89 k1 p4 b44 e- 1:271",
+        "45 </body> t3 k2 p0 b4 e45 1:278"},
+       ""},
       {"end tags pair with the nearest open begin tag",
        kHead + "<div><div>x</div></div>" + kTail,
        {"5 <div> t17 k1 p4 b5 e9 1:36", "6 <div> t17 k1 p5 b6 e8 1:41"}, ""},

@@ -348,6 +348,30 @@ TEST(Tokenizer, LinesKeepTheSource) {
   EXPECT_EQ(parser.Lines().Count(), 4);
 }
 
+// The tokenizer's text ends every line of the source with CR LF, whichever break ended it,
+// the last line too, and stops at a NUL.
+TEST(Tokenizer, SourceTextEndsEveryLineWithCRLF) {
+  struct Case {
+    std::string source;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"a", "a\r\n"},
+      {"a\r\n", "a\r\n"},
+      {"a\nb\rc\r\nd", "a\r\nb\r\nc\r\nd\r\n"},
+      {"\n\r", "\r\n\r\n"},
+      {"\r\r\n\n", "\r\n\r\n\r\n"},
+      {"a\n\n", "a\r\n\r\n"},
+      {std::string("a\nb\0c\nd", 7), "a\r\nb\r\n"},
+      {std::string("\0a", 2), ""},
+  };
+  for (const Case& c : cases) {
+    auto tokenized = THTMLParser::CreateTokenized(c.source);
+    EXPECT_EQ(tokenized->SourceText(), c.text) << testing::PrintToString(c.source);
+  }
+}
+
 // The tag-text list is made when first read: the token texts (a quote read as a blank
 // included) in creation order, with the texts the phases put in where they put them.
 TEST(Tokenizer, TagTextsOfAParseAreMadeOnFirstRead) {

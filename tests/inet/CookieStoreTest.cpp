@@ -16,6 +16,7 @@
 #include "inet/WinInetErrors.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/System.h"
+#include "platform/rtl/Text.h"
 #include "platform/wininet/WinInet.h"
 #include "tests/inet/HttpRequestFixture.h"
 #include "tests/support/Certificates.h"
@@ -219,6 +220,7 @@ TEST_F(CookieStoreTest, FileNamesStayInTheirFolderAndFitTheFileSystem) {
   const Row rows[] = {
       {"", "www.example.test", cookies + "www_example_test.cookie"},
       {"", "HTTP://a.b", cookies + "a_b.cookie"},
+      {"", "WWW.Example.TEST", cookies + "www_example_test.cookie"},
       {"", "../../etc/passwd", cookies + "______etc_passwd.cookie"},
       {"", "..\\..\\x", cookies + "______x.cookie"},
       {"john.doe", "a.b", cookies + "john.doe/a_b.cookie"},
@@ -255,6 +257,7 @@ TEST_F(CookieStoreTest, FileNamesStayInTheirFolderAndFitTheFileSystem) {
   const std::string nameB(rtl::ExtractFileName(jar.FileName(longB)));
   EXPECT_LE(nameA.size(), 255u);
   EXPECT_NE(nameA, nameB);
+  EXPECT_EQ(jar.FileName(rtl::UpperCase(longA)), jar.FileName(longA));
   EXPECT_TRUE(nameA.starts_with(label));
   EXPECT_TRUE(nameA.ends_with(".cookie"));
   EXPECT_EQ(rtl::ExtractFileName(jar.FileName("a.b")), "a_b.cookie");
@@ -331,8 +334,9 @@ TEST_F(CookieStoreTest, NativePolicySendsStoresAndFilesCookies) {
 
 // A login answers with a redirect that sets the session cookie: it is stored before the
 // redirect is followed, goes with the hop to the same server, and is filed under the server
-// that set it also when the redirect leads to another server.
+// that set it also when the redirect leads to another server, which gets its own cookies.
 TEST_F(CookieStoreTest, RedirectResponsesSetCookiesBeforeTheHop) {
+  AddCookieRoutes(server);
   server.Routes().Get("/login", [](const httplib::Request& req, httplib::Response& res) {
     res.status = 302;
     res.set_header("Set-Cookie", Persistent("sid=42"));
@@ -347,11 +351,13 @@ TEST_F(CookieStoreTest, RedirectResponsesSetCookiesBeforeTheHop) {
   }
   request->SetopCookieHandling(chNative);
   connection->SetConnected(false);
-  const std::string other = "http://localhost:" + std::to_string(server.Port()) + "/echo";
-  const std::string echo = Fetch(server.Url("/login?to=" + other));
-  EXPECT_FALSE(Contains(echo, "Cookie:")) << echo;
+  const std::string other = "http://localhost:" + std::to_string(server.Port());
+  (void)Fetch(other + "/setcookie");
+  connection->SetConnected(false);
+  const std::string echo = Fetch(server.Url("/login?to=" + other + "/echo"));
+  EXPECT_TRUE(Contains(echo, "Cookie: p=2\n")) << echo;
   EXPECT_EQ(Sections(CookieFolder() + "127_0_0_1.cookie"), "sid\r\n");
-  EXPECT_FALSE(rtl::FileExists(CookieFolder() + "localhost.cookie"));
+  EXPECT_EQ(Sections(CookieFolder() + "localhost.cookie"), "p\r\n");
 }
 
 TEST_F(CookieStoreTest, SecureCookiesTravelOverTLSOnly) {
@@ -363,6 +369,10 @@ TEST_F(CookieStoreTest, SecureCookiesTravelOverTLSOnly) {
     res.set_header("Set-Cookie", Persistent("any=1"));
     res.set_content("set", "text/plain");
   });
+  secure.Routes().Get("/tohttp", [this](const httplib::Request&, httplib::Response& res) {
+    res.status = 302;
+    res.set_header("Location", server.Url("/echo"));
+  });
   secure.Start();
   server.Start();
   request->SetopCookieHandling(chNative);
@@ -370,6 +380,11 @@ TEST_F(CookieStoreTest, SecureCookiesTravelOverTLSOnly) {
   (void)Fetch(secure.Url("/set"));
   const std::string overTls = Fetch(secure.Url("/echo"));
   EXPECT_TRUE(Contains(overTls, "Cookie: sec=1; any=1\n")) << overTls;
+  // A redirect from https to http on the same server name leaves the secure one behind.
+  request->SetOption(opIgnoreRedirectToHTTP, true);
+  const std::string redirected = Fetch(secure.Url("/tohttp"));
+  EXPECT_TRUE(Contains(redirected, "Cookie: any=1\n")) << redirected;
+  request->SetOption(opIgnoreRedirectToHTTP, false);
   // The same server name over plain HTTP: the same cookies (from the file), but not the
   // secure one.
   request->Close();

@@ -84,7 +84,17 @@ public:
   void Delete(int32_t index) override { Lines().TStringList::Delete(index); }
   void Clear() override { Lines().TStringList::Clear(); }
   [[nodiscard]] std::string GetText() const override;
-  void SetText(std::string_view text) override { Lines().TStringList::SetText(text); }
+  // Replaces every line (and raises OnChange) whatever the list held, so a shared source is
+  // let go without being split first.
+  void SetText(std::string_view text) override {
+    // text may view the shared source: it goes once the new lines are in place.
+    struct TRelease {
+      TTextSource* source;
+      ~TRelease() { ReleaseSource(source); }
+    } release{source_};
+    source_ = nullptr;
+    TStringList::SetText(text);
+  }
   [[nodiscard]] int32_t IndexOf(std::string_view s) const override { return Lines().TStringList::IndexOf(s); }
   [[nodiscard]] int32_t IndexOfName(std::string_view name) const override {
     return Lines().TStringList::IndexOfName(name);

@@ -75,7 +75,9 @@ TEST_F(DocumentLoadingTest, SourceLinesReadAsLoadedAfterTheParse) {
         EXPECT_EQ(l.GetText(), text);
       },
       [](rtl::TStringList& l, const std::vector<std::string>& want) {
-        if (!want.empty()) EXPECT_EQ(l.IndexOf(want.back()), int32_t(want.size()) - 1);
+        if (!want.empty()) {
+          EXPECT_EQ(l.IndexOf(want.back()), int32_t(want.size()) - 1);
+        }
       },
       [](rtl::TStringList& l, const std::vector<std::string>& want) {
         rtl::TStringList copy;

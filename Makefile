@@ -35,4 +35,4 @@ fuzz:
 	@bash fuzz/run build-fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf build build-demo build-bench
+	rm -rf build build-demo build-bench build-fuzz

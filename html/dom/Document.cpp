@@ -18,7 +18,7 @@ void THTMLDocument::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection*
   headers_ = std::make_unique<THTMLNodeCollection>(nullptr);
   bodies_ = std::make_unique<THTMLNodeCollection>(nullptr);
   THTMLElement::Construct(ownerDocument, collection);
-  sourceLines_ = std::make_unique<rtl::TStringList>();
+  sourceLines_ = std::make_unique<detail::TSourceLines>();
   autoNavigate_ = true;
   autoParse_ = true;
   ReFormatOutputHTML = true;
@@ -55,6 +55,8 @@ void THTMLDocument::Teardown() noexcept {
   DestroyLinked(frameSet_);
   location_.reset();
   sourceLines_.reset();
+  detail::ReleaseSource(parsedSource_);
+  parsedSource_ = nullptr;
   parser_.reset();
   // The candidate lists never own their nodes.
   if (headers_) headers_->Clear(false);

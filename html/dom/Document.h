@@ -56,6 +56,60 @@ namespace detail {
 [[nodiscard]] std::string DebugCopyName(std::string_view url);
 // The debug folder, with a trailing delimiter; it is not created here.
 [[nodiscard]] std::string DebugFolder();
+
+// A document's source lines. Once a parse has built the tree, the lines are the same text as
+// the source the tree's texts view, so the list lets its own lines go and keeps a reference to
+// that source instead (ShareSource); the first use of the list in any way splits the text into
+// lines again. Either way every read and change answers as the plain list would, and making
+// or dropping the lines raises no OnChange.
+class TSourceLines final : public rtl::TStringList {
+public:
+  TSourceLines() = default;
+  TSourceLines(const TSourceLines&) = delete;
+  TSourceLines& operator=(const TSourceLines&) = delete;
+  ~TSourceLines() override { ReleaseSource(source_); }
+  const char* ClassName() const override { return "TStringList"; }
+
+  // Lets the lines go for source when they are exactly its lines and carry no objects; the
+  // list keeps them otherwise.
+  void ShareSource(TTextSource* source) noexcept;
+
+  [[nodiscard]] int32_t Count() const override { return Lines().TStringList::Count(); }
+  [[nodiscard]] const std::string& Strings(int32_t index) const override { return Lines().TStringList::Strings(index); }
+  void SetStrings(int32_t index, std::string value) override { Lines().TStringList::SetStrings(index, std::move(value)); }
+  [[nodiscard]] TObject* Objects(int32_t index) const override { return Lines().TStringList::Objects(index); }
+  void SetObjects(int32_t index, TObject* object) override { Lines().TStringList::SetObjects(index, object); }
+  int32_t Add(std::string s) override { return Lines().TStringList::Add(std::move(s)); }
+  void Insert(int32_t index, std::string s) override { Lines().TStringList::Insert(index, std::move(s)); }
+  void Delete(int32_t index) override { Lines().TStringList::Delete(index); }
+  void Clear() override { Lines().TStringList::Clear(); }
+  [[nodiscard]] std::string GetText() const override;
+  // Replaces every line (and raises OnChange) whatever the list held, so a shared source is
+  // let go without being split first.
+  void SetText(std::string_view text) override {
+    // text may view the shared source: it goes once the new lines are in place.
+    struct TRelease {
+      TTextSource* source;
+      ~TRelease() { ReleaseSource(source); }
+    } release{source_};
+    source_ = nullptr;
+    TStringList::SetText(text);
+  }
+  [[nodiscard]] int32_t IndexOf(std::string_view s) const override { return Lines().TStringList::IndexOf(s); }
+  [[nodiscard]] int32_t IndexOfName(std::string_view name) const override {
+    return Lines().TStringList::IndexOfName(name);
+  }
+
+private:
+  // The list with its lines in place (split from the shared source when it holds one).
+  TSourceLines& Lines() const {
+    auto& self = const_cast<TSourceLines&>(*this);
+    if (source_) self.SplitSource();
+    return self;
+  }
+  void SplitSource();
+  TTextSource* source_ = nullptr;
+};
 }  // namespace detail
 
 class THTMLDocument;
@@ -100,6 +154,9 @@ public:
   void SetFrameSet(THTMLElement* frameSet) { frameSet_ = frameSet; }
 
   [[nodiscard]] rtl::TStringList& GetSourceLines() { return *sourceLines_; }
+  // The element creation's source text, which the tree's texts view: once the parse has built
+  // the tree, the source lines share it rather than keep a copy (detail::TSourceLines).
+  void KeepParsedSource(detail::TTextSource* source) noexcept;
   [[nodiscard]] bool GetAutoNavigate() const { return autoNavigate_; }
   void SetAutoNavigate(bool value) { autoNavigate_ = value; }
   [[nodiscard]] bool GetAutoParse() const { return autoParse_; }
@@ -198,7 +255,9 @@ private:
   THTMLElement* body_ = nullptr;
   THTMLElement* frameSet_ = nullptr;
   std::unique_ptr<THTMLParser> parser_;
-  std::unique_ptr<rtl::TStringList> sourceLines_;
+  std::unique_ptr<detail::TSourceLines> sourceLines_;
+  // Held from the element creation until the parse ends.
+  detail::TTextSource* parsedSource_ = nullptr;
   // Made by MakeLocation in the construction, freed through TLocationDeleter.
   struct TLocationDeleter {
     void operator()(THTMLLocation* location) const noexcept;

@@ -74,7 +74,56 @@ std::string DebugFolder() {
   return folder;
 }
 
+void TSourceLines::ShareSource(TTextSource* source) noexcept {
+  if (!source || source_) return;
+  int32_t index = 0;
+  const int32_t count = TStringList::Count();
+  bool same = true;
+  rtl::detail::ForEachLine(source->Text, [&](std::string_view line) {
+    if (!same) return;
+    same = index < count && TStringList::Strings(index) == line && !TStringList::Objects(index);
+    ++index;
+  });
+  if (!same || index != count) return;
+  rtl::TNotifyEvent onChange = std::move(OnChange);
+  OnChange = nullptr;
+  TStringList::Clear();
+  OnChange = std::move(onChange);
+  HoldSource(source);
+  source_ = source;
+}
+
+void TSourceLines::SplitSource() {
+  TTextSource* source = source_;
+  source_ = nullptr;
+  rtl::TNotifyEvent onChange = std::move(OnChange);
+  OnChange = nullptr;
+  try {
+    TStringList::SetText(source->Text);
+  } catch (...) {
+    OnChange = std::move(onChange);
+    TStringList::Clear();
+    source_ = source;
+    throw;
+  }
+  OnChange = std::move(onChange);
+  ReleaseSource(source);
+}
+
+std::string TSourceLines::GetText() const {
+  // The shared source is the lines' text as GetText writes it.
+  if (source_) return source_->Text;
+  return TStringList::GetText();
+}
+
 }  // namespace detail
+
+void THTMLDocument::KeepParsedSource(detail::TTextSource* source) noexcept {
+  if (source == parsedSource_) return;
+  detail::HoldSource(source);
+  detail::ReleaseSource(parsedSource_);
+  parsedSource_ = source;
+}
 
 std::string THTMLDocument::GetDumpFileName() {
   std::string folder = detail::DebugFolder();
@@ -118,9 +167,12 @@ void THTMLDocument::ParseSource() {
     parser_->CreateElements(this);
   } catch (...) {
     parser_.reset();
+    KeepParsedSource(nullptr);
     throw;
   }
   parser_.reset();
+  sourceLines_->ShareSource(parsedSource_);
+  KeepParsedSource(nullptr);
 }
 
 }  // namespace html

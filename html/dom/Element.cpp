@@ -151,6 +151,45 @@ void THTMLWriter::TrimLeftFrom(size_t start) {
   if (nonBlankEnd_ > start) nonBlankEnd_ -= k - start;
 }
 
+void TAttributeList::MakeList() const {
+  if (state_ == kOpen) {
+    state_ = reinterpret_cast<uintptr_t>(new rtl::TStringList());
+    return;
+  }
+  const auto* spans = reinterpret_cast<const TSpans*>(state_ & ~kTagMask);
+  auto list = std::make_unique<rtl::TStringList>();
+  list->SetCapacity(int32_t(spans->Count));
+  const TSpan* lines = spans->Lines();
+  for (size_t i = 0; i < spans->Count; ++i) {
+    const TSpan& span = lines[i];
+    const std::string_view name(spans->Source + span.NameStart, span.NameLength);
+    if (span.ValueLength == TSpan::kBare) {
+      list->Add(std::string(name));
+      continue;
+    }
+    const std::string_view value(spans->Source + span.ValueStart, span.ValueLength);
+    std::string line;
+    line.reserve(name.size() + 1 + value.size());
+    line.append(name).append(1, '=').append(value);
+    list->Add(std::move(line));
+  }
+  state_ = reinterpret_cast<uintptr_t>(list.release());
+  ::operator delete(const_cast<TSpans*>(spans));
+}
+
+void TAttributeList::Free() noexcept {
+  if ((state_ & kTagMask) == kSpansTag) {
+    ::operator delete(reinterpret_cast<TSpans*>(state_ & ~kTagMask));
+    state_ = kOpen;
+  }
+  // A list made again while the old one is freed is freed too.
+  while (HoldsList()) {
+    auto* list = reinterpret_cast<rtl::TStringList*>(state_);
+    state_ = kOpen;
+    delete list;
+  }
+}
+
 }  // namespace detail
 
 void THTMLElement::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
@@ -162,7 +201,7 @@ void THTMLElement::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* 
 }
 
 void THTMLElement::Teardown() noexcept {
-  if (Attributes.IsMade()) Attributes->Clear();
+  if (Attributes.HoldsList()) Attributes->Clear();
   Attributes.reset();
   Style.reset();
   if (Lines.IsMade()) Lines->Clear();

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -66,6 +67,77 @@ private:
   std::string text_;
   size_t nonBlankEnd_ = 0;  // one past the last non-blank character; 0 when none
 };
+// The attribute list of an element: made on first use as TMadeOnUse makes its object, and,
+// for an element made from a parsed tag, kept until then as spans of the load's source text
+// that the element holds (each span one "name=value" line, or a bare "name"). Reading the
+// list in any way makes it from the spans first, with the same lines a copy of the tag's
+// attributes would have given.
+class TAttributeList {
+public:
+  // One line: the name, and the value or kBare for a line without one.
+  struct TSpan {
+    static constexpr uint32_t kBare = 0xFFFFFFFFu;
+    uint32_t NameStart;
+    uint32_t NameLength;
+    uint32_t ValueStart;
+    uint32_t ValueLength;
+  };
+  TAttributeList() = default;
+  TAttributeList(const TAttributeList&) = delete;
+  TAttributeList& operator=(const TAttributeList&) = delete;
+  ~TAttributeList() { Free(); }
+  void Open() {
+    if (state_ == kClosed) state_ = kOpen;
+  }
+  // Frees the list or the spans; the holder holds nothing from now on.
+  void reset() {
+    Free();
+    state_ = kClosed;
+  }
+  // Keeps count lines as spans of source (an open holder with nothing made only; the caller
+  // keeps source alive for the element's life). Does nothing otherwise.
+  template <class Span>
+  void ViewLines(const char* source, const Span* spans, uint32_t count);
+  [[nodiscard]] rtl::TStringList* get() const {
+    if (state_ == kOpen || (state_ & kTagMask) == kSpansTag) MakeList();
+    return HoldsList() ? reinterpret_cast<rtl::TStringList*>(state_) : nullptr;
+  }
+  rtl::TStringList* operator->() const { return get(); }
+  rtl::TStringList& operator*() const { return *get(); }
+  explicit operator bool() const { return state_ != kClosed; }
+  // Whether there are lines to read: the list has been made, or spans wait to become it.
+  [[nodiscard]] bool IsMade() const { return HoldsList() || (state_ & kTagMask) == kSpansTag; }
+  // Whether the list itself has been made.
+  [[nodiscard]] bool HoldsList() const { return state_ > kOpen && (state_ & kTagMask) == 0; }
+
+private:
+  struct TSpans {
+    const char* Source;
+    size_t Count;
+    // Count spans follow the header in the same block.
+    [[nodiscard]] const TSpan* Lines() const { return reinterpret_cast<const TSpan*>(this + 1); }
+  };
+  static_assert(sizeof(TSpans) % alignof(TSpan) == 0);
+  static constexpr uintptr_t kClosed = 0;
+  static constexpr uintptr_t kOpen = 1;
+  static constexpr uintptr_t kTagMask = 3;
+  static constexpr uintptr_t kSpansTag = 3;
+  void MakeList() const;
+  void Free() noexcept;
+  // 0 closed, 1 open, a list, or a TSpans block with kSpansTag in its low bits.
+  mutable uintptr_t state_ = kClosed;
+};
+
+template <class Span>
+void TAttributeList::ViewLines(const char* source, const Span* spans, uint32_t count) {
+  if (state_ != kOpen || count == 0) return;
+  void* block = ::operator new(sizeof(TSpans) + sizeof(TSpan) * count);
+  auto* header = new (block) TSpans{source, count};
+  auto* lines = reinterpret_cast<TSpan*>(header + 1);
+  for (uint32_t i = 0; i < count; ++i)
+    new (lines + i) TSpan{spans[i].NameStart, spans[i].NameLength, spans[i].ValueStart, spans[i].ValueLength};
+  state_ = reinterpret_cast<uintptr_t>(header) | kSpansTag;
+}
 }  // namespace detail
 
 class THTMLElement : public THTMLDOMNode {
@@ -166,15 +238,22 @@ public:
 
   uint8_t TagType = 0;
   bool TokenizeInner = false;
+
+private:
+  // Here rather than with the other private members, so that the small members share one word.
+  bool attributesFromTag_ = false;
+
+public:
+  int32_t PulledLineCount = 0;
   THTMLNodeText TagName;
   // Made when first read.
   detail::TMadeOnUse<THTMLStyle, THTMLElement> Style{this};
   THTMLNodeText InnerHTMLText;
   // Made when first read (an element whose inner HTML is never set keeps no line list).
   detail::TMadeOnUse<rtl::TStringList> Lines;
-  // Made when first read or given (a text run has none).
-  detail::TMadeOnUse<rtl::TStringList> Attributes;
-  int32_t PulledLineCount = 0;
+  // Made when first read or given (a text run has none); an element made from a parsed tag
+  // keeps the tag's lines as spans of the source until then.
+  detail::TAttributeList Attributes;
 
   // The writers behind GetOuterHTML and GetInnerHTML, for the element at depth (its number of
   // ancestors), appending to out. A class that overrides them answers true from HasOwnWriters.
@@ -197,10 +276,9 @@ private:
   friend class detail::TInnerHTMLBuild;
   template <class T>
   friend T* CreateFromTag(THTMLDocument* ownerDocument, THTMLNodeCollection* collection);
-  bool attributesFromTag_ = false;
   // While SetInnerHTML builds this element's children, or one of its descendants' children:
   // the facts of every line of Lines.
-  THTMLLineFacts* lineFacts_ = nullptr;
+  [[nodiscard]] THTMLLineFacts* LineFacts() const { return static_cast<THTMLLineFacts*>(LentLineFacts()); }
 };
 
 // Makes an element of class T as Create does, marked as one whose attribute list the factory

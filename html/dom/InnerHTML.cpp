@@ -72,12 +72,12 @@ public:
 
     TFrame(THTMLElement* e, std::unique_ptr<THTMLDocument::TBusyGuard> g, std::unique_ptr<THTMLLineFacts> f)
         : element(e), ref(e), guard(std::move(g)), facts(std::move(f)) {
-      element->lineFacts_ = facts.get();
+      element->SetLentLineFacts(facts.get());
     }
     TFrame(TFrame&&) = default;
     TFrame& operator=(TFrame&&) = default;
     ~TFrame() {
-      if (facts && ref.Get()) element->lineFacts_ = nullptr;
+      if (facts && ref.Get()) element->SetLentLineFacts(nullptr);
     }
   };
 
@@ -88,7 +88,7 @@ public:
   ~TInnerHTMLBuild() {
     stack_.clear();
     for (TLent& l : lent_)
-      if (l.ref.Get() && l.element->lineFacts_ == l.facts.get()) l.element->lineFacts_ = nullptr;
+      if (l.ref.Get() && l.element->LineFacts() == l.facts.get()) l.element->SetLentLineFacts(nullptr);
   }
 
   // Builds first's children, and theirs, until the stack is empty.
@@ -131,10 +131,10 @@ void TInnerHTMLBuild::Run(TFrame first) {
 }
 
 THTMLLineFacts* TInnerHTMLBuild::FactsOf(THTMLElement* e) {
-  if (e->lineFacts_) return e->lineFacts_;
+  if (THTMLLineFacts* kept = e->LineFacts()) return kept;
   auto facts = std::make_unique<THTMLLineFacts>(*e->Lines);
   THTMLLineFacts* result = facts.get();
-  e->lineFacts_ = result;
+  e->SetLentLineFacts(result);
   lent_.push_back({e, NodeRef(e), std::move(facts)});
   return result;
 }
@@ -311,7 +311,7 @@ int32_t THTMLElement::FindCloseLineIn(detail::TInnerHTMLBuild* build, int32_t st
   std::vector<std::unique_ptr<THTMLLineFacts>> copies;
   auto factsOf = [build, &copies](THTMLElement* e) -> THTMLLineFacts* {
     if (build) return build->FactsOf(e);
-    if (e->lineFacts_) return e->lineFacts_;
+    if (THTMLLineFacts* kept = e->LineFacts()) return kept;
     copies.push_back(std::make_unique<THTMLLineFacts>(*e->Lines));
     return copies.back().get();
   };
@@ -330,7 +330,7 @@ int32_t THTMLElement::FindCloseLineIn(detail::TInnerHTMLBuild* build, int32_t st
     THTMLElement* parent = nullptr;
     THTMLLineFacts* facts = nullptr;
     if (frame > 0 && asker.element->GetParentNode() == (*frames)[frame - 1].element &&
-        (*frames)[frame - 1].element->lineFacts_ == (*frames)[frame - 1].facts.get()) {
+        (*frames)[frame - 1].element->LineFacts() == (*frames)[frame - 1].facts.get()) {
       --frame;
       parent = (*frames)[frame].element;
       facts = (*frames)[frame].facts.get();

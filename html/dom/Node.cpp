@@ -67,8 +67,10 @@ void ReleaseLife(TNodeLife* life) noexcept {
 }  // namespace detail
 
 THTMLDOMNode::~THTMLDOMNode() {
-  if (life_) life_->node = nullptr;
-  detail::ReleaseLife(life_);
+  if (detail::TNodeLife* life = LifeRecord()) {
+    life->node = nullptr;
+    detail::ReleaseLife(life);
+  }
   // The texts' views go with the node; nothing reads them after this.
   detail::ReleaseSource(textSource_);
 }
@@ -174,87 +176,83 @@ size_t MembershipRoom(size_t size) { return size <= 1 ? 1 : std::bit_ceil(size);
 }  // namespace
 
 bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
-  if (membership_.collection == collection && collection) return true;
-  if (secondMembership_.collection == collection && collection) return true;
-  if (moreMemberships_) {
-    const size_t size = size_t(moreMemberships_[0].count);
+  if (!collection) return false;
+  if (inCollections_[0] == collection || inCollections_[1] == collection) return true;
+  if (const TMembership* more = MoreMemberships()) {
+    const size_t size = size_t(more[0].count);
     for (size_t i = 1; i <= size; ++i)
-      if (moreMemberships_[i].collection == collection) return true;
+      if (more[i].collection == collection) return true;
   }
   return false;
 }
 
 int32_t THTMLDOMNode::CountIn(const THTMLNodeCollection* collection) const {
   if (!collection) return 0;
-  if (membership_.collection == collection) return membership_.count;
-  if (secondMembership_.collection == collection) return secondMembership_.count;
-  if (moreMemberships_) {
-    const size_t size = size_t(moreMemberships_[0].count);
+  for (int k = 0; k < 2; ++k)
+    if (inCollections_[k] == collection) return inCounts_[k];
+  if (const TMembership* more = MoreMemberships()) {
+    const size_t size = size_t(more[0].count);
     for (size_t i = 1; i <= size; ++i)
-      if (moreMemberships_[i].collection == collection) return moreMemberships_[i].count;
+      if (more[i].collection == collection) return more[i].count;
   }
   return 0;
 }
 
 void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
-  if (membership_.collection == collection) {
-    ++membership_.count;
-    return;
-  }
-  if (secondMembership_.collection == collection) {
-    ++secondMembership_.count;
-    return;
-  }
-  const size_t size = moreMemberships_ ? size_t(moreMemberships_[0].count) : 0;
-  for (size_t i = 1; i <= size; ++i)
-    if (moreMemberships_[i].collection == collection) {
-      ++moreMemberships_[i].count;
+  for (int k = 0; k < 2; ++k)
+    if (inCollections_[k] == collection) {
+      ++inCounts_[k];
       return;
     }
-  if (!membership_.collection) {
-    membership_ = {collection, 1};
-    return;
-  }
-  if (!secondMembership_.collection) {
-    secondMembership_ = {collection, 1};
-    return;
-  }
-  if (!moreMemberships_ || size + 1 > MembershipRoom(size)) {
+  TMembership* more = MoreMemberships();
+  const size_t size = more ? size_t(more[0].count) : 0;
+  for (size_t i = 1; i <= size; ++i)
+    if (more[i].collection == collection) {
+      ++more[i].count;
+      return;
+    }
+  for (int k = 0; k < 2; ++k)
+    if (!inCollections_[k]) {
+      inCollections_[k] = collection;
+      inCounts_[k] = 1;
+      return;
+    }
+  if (!more || size + 1 > MembershipRoom(size)) {
+    TRareParts& rare = Rare();
     auto grown = std::make_unique<TMembership[]>(MembershipRoom(size + 1) + 1);
-    for (size_t i = 1; i <= size; ++i) grown[i] = moreMemberships_[i];
-    moreMemberships_ = std::move(grown);
+    for (size_t i = 1; i <= size; ++i) grown[i] = more[i];
+    rare.MoreMemberships = std::move(grown);
+    more = rare.MoreMemberships.get();
   }
-  moreMemberships_[size + 1] = {collection, 1};
-  moreMemberships_[0] = {nullptr, int32_t(size + 1)};
+  more[size + 1] = {collection, 1};
+  more[0] = {nullptr, int32_t(size + 1)};
 }
 
 void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
-  if (membership_.collection == collection) {
-    if (--membership_.count == 0) membership_ = {nullptr, 0};
-    return;
-  }
-  if (secondMembership_.collection == collection) {
-    if (--secondMembership_.count == 0) secondMembership_ = {nullptr, 0};
-    return;
-  }
-  if (!moreMemberships_) return;
-  const size_t size = size_t(moreMemberships_[0].count);
+  for (int k = 0; k < 2; ++k)
+    if (inCollections_[k] == collection) {
+      if (--inCounts_[k] == 0) inCollections_[k] = nullptr;
+      return;
+    }
+  TMembership* more = MoreMemberships();
+  if (!more) return;
+  const size_t size = size_t(more[0].count);
   for (size_t i = 1; i <= size; ++i)
-    if (moreMemberships_[i].collection == collection) {
-      if (--moreMemberships_[i].count == 0) {
-        for (size_t j = i; j < size; ++j) moreMemberships_[j] = moreMemberships_[j + 1];
-        moreMemberships_[0].count = int32_t(size - 1);
+    if (more[i].collection == collection) {
+      if (--more[i].count == 0) {
+        for (size_t j = i; j < size; ++j) more[j] = more[j + 1];
+        more[0].count = int32_t(size - 1);
       }
       return;
     }
 }
 
 void THTMLDOMNode::LeaveAllCollections() noexcept {
-  TMembership first = membership_;
-  TMembership second = secondMembership_;
-  membership_ = {nullptr, 0};
-  secondMembership_ = {nullptr, 0};
-  std::unique_ptr<TMembership[]> more = std::move(moreMemberships_);
+  TMembership first{inCollections_[0], inCounts_[0]};
+  TMembership second{inCollections_[1], inCounts_[1]};
+  inCollections_[0] = inCollections_[1] = nullptr;
+  inCounts_[0] = inCounts_[1] = 0;
+  std::unique_ptr<TMembership[]> more = rare_ ? std::move(rare_->MoreMemberships) : nullptr;
   if (first.collection) first.collection->RemoveAllOf(this, first.count);
   if (second.collection) second.collection->RemoveAllOf(this, second.count);
   if (more) {
@@ -264,8 +262,9 @@ void THTMLDOMNode::LeaveAllCollections() noexcept {
 }
 
 detail::TNodeLife* THTMLDOMNode::Life() {
-  if (!life_) life_ = new detail::TNodeLife{going_ ? nullptr : this, 1};
-  return life_;
+  TRareParts& rare = Rare();
+  if (!rare.Life) rare.Life = new detail::TNodeLife{going_ ? nullptr : this, 1};
+  return rare.Life;
 }
 
 NodeRef::NodeRef(THTMLDOMNode* node) {
@@ -283,7 +282,7 @@ void Destroy(THTMLDOMNode* node) noexcept {
   std::vector<THTMLDOMNode*> stack;
   auto begin = [&stack](THTMLDOMNode* n) {
     n->going_ = true;
-    if (n->life_) n->life_->node = nullptr;
+    if (detail::TNodeLife* life = n->LifeRecord()) life->node = nullptr;
     n->Teardown();
     stack.push_back(n);
   };

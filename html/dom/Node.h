@@ -76,10 +76,15 @@ void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDO
 // An owned member object made on first use, so that an element that never reads it costs no
 // allocation. Between Open and reset it answers as a holder of a live object would (true,
 // never nil); before Open and after reset it holds nothing. The object is made with the owner
-// given at construction when Owner is a class, or with no arguments, through Maker.
+// given at construction when Owner is a class, or with no arguments, through Maker; an object
+// made with an owner tells it again through Maker::OwnerOf.
 template <class T, class Owner>
 struct TMakeNew {
   [[nodiscard]] static std::unique_ptr<T> Make(Owner* owner) { return std::make_unique<T>(owner); }
+  [[nodiscard]] static Owner* OwnerOf(const T& object) {
+    if constexpr (requires { object.GetOwnerNode(); }) return static_cast<Owner*>(object.GetOwnerNode());
+    else return object.GetOwner();
+  }
 };
 template <class T>
 struct TMakeNew<T, void> {
@@ -90,49 +95,52 @@ template <class T, class Owner = void, class Maker = TMakeNew<T, Owner>>
 class TMadeOnUse {
 public:
   TMadeOnUse() = default;
-  explicit TMadeOnUse(Owner* owner) : owner_(owner) {}
+  explicit TMadeOnUse(Owner* owner) : state_(reinterpret_cast<uintptr_t>(owner) | kClosedTag) {}
   TMadeOnUse(const TMadeOnUse&) = delete;
   TMadeOnUse& operator=(const TMadeOnUse&) = delete;
   ~TMadeOnUse() { Free(); }
   void Open() {
-    if (state_ == kClosed) state_ = kOpen;
+    if ((state_ & kTagMask) == kClosedTag) state_ = (state_ & ~kTagMask) | kOpenTag;
   }
   // Frees the object; the holder holds nothing from now on. While the object is freed the
   // holder answers as an open one that has made nothing yet.
   void reset() {
     Free();
-    state_ = kClosed;
+    state_ = (state_ & ~kTagMask) | kClosedTag;
   }
   [[nodiscard]] T* get() const {
-    if (state_ == kOpen) state_ = reinterpret_cast<uintptr_t>(Make().release());
-    return state_ > kOpen ? reinterpret_cast<T*>(state_) : nullptr;
+    if ((state_ & kTagMask) == kOpenTag) state_ = reinterpret_cast<uintptr_t>(Make().release());
+    return IsMade() ? reinterpret_cast<T*>(state_) : nullptr;
   }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
-  explicit operator bool() const { return state_ != kClosed; }
+  explicit operator bool() const { return (state_ & kTagMask) != kClosedTag; }
   // Whether the object has been made (reading it through get would make it).
-  [[nodiscard]] bool IsMade() const { return state_ > kOpen; }
+  [[nodiscard]] bool IsMade() const { return (state_ & kTagMask) == 0; }
 
 private:
-  // The state and the object share one word: objects never stand at address 0 or 1.
-  static constexpr uintptr_t kClosed = 0;
-  static constexpr uintptr_t kOpen = 1;
-  struct TNoOwner {};
-  using TOwnerField = std::conditional_t<std::is_void_v<Owner>, TNoOwner, Owner*>;
+  // One word holds the state and either the object or, while there is none, the owner: the
+  // two low bits of an object's or an owner's address are always 0, so they tell an open or
+  // closed holder (and its owner) from a made object.
+  static constexpr uintptr_t kTagMask = 3;
+  static constexpr uintptr_t kOpenTag = 1;
+  static constexpr uintptr_t kClosedTag = 2;
+  static_assert(alignof(T) > kTagMask);
   [[nodiscard]] std::unique_ptr<T> Make() const {
     if constexpr (std::is_void_v<Owner>) return Maker::Make();
-    else return Maker::Make(owner_);
+    else return Maker::Make(reinterpret_cast<Owner*>(state_ & ~kTagMask));
   }
   void Free() {
     // An object made again while the old one is freed is freed too.
-    while (state_ > kOpen) {
+    while (IsMade()) {
       T* object = reinterpret_cast<T*>(state_);
-      state_ = kOpen;
+      uintptr_t owner = 0;
+      if constexpr (!std::is_void_v<Owner>) owner = reinterpret_cast<uintptr_t>(Maker::OwnerOf(*object));
+      state_ = owner | kOpenTag;
       delete object;
     }
   }
-  mutable uintptr_t state_ = kClosed;
-  [[no_unique_address]] TOwnerField owner_{};
+  mutable uintptr_t state_ = kClosedTag;
 };
 }  // namespace detail
 
@@ -202,6 +210,12 @@ protected:
   virtual void Teardown() noexcept;
   virtual void TeardownAfterChildren() noexcept;
   ~THTMLDOMNode() override;
+  // The line facts an element's inner-HTML build lends it (kept here with the node's other
+  // rarely used parts); nil when none.
+  [[nodiscard]] void* LentLineFacts() const { return rare_ ? rare_->LineFacts : nullptr; }
+  void SetLentLineFacts(void* facts) {
+    if (facts || rare_) Rare().LineFacts = facts;
+  }
 
 private:
   friend class THTMLNodeCollection;
@@ -227,13 +241,25 @@ private:
   THTMLDocument* ownerDocument_ = nullptr;
   // The collections the node stands in: nearly every node stands in one or two (its parent's
   // ChildNodes, and a registry such as the document's anchors or a row's cells), which are
-  // kept in place; any further ones are kept in moreMemberships_, one block whose entry 0
-  // holds the number of entries after it in its count.
-  TMembership membership_{nullptr, 0};
-  TMembership secondMembership_{nullptr, 0};
-  std::unique_ptr<TMembership[]> moreMemberships_;
-  // Made for the first weak reference.
-  detail::TNodeLife* life_ = nullptr;
+  // kept in place (a collection and its count at the same index); any further ones are kept in
+  // moreMemberships_, one block whose entry 0 holds the number of entries after it in its count.
+  THTMLNodeCollection* inCollections_[2] = {nullptr, nullptr};
+  int32_t inCounts_[2] = {0, 0};
+  // What few nodes ever need, in one record made for the first of them: the further
+  // memberships, the weak-reference record (made for the first weak reference) and the
+  // element's lent line facts.
+  struct TRareParts {
+    std::unique_ptr<TMembership[]> MoreMemberships;
+    detail::TNodeLife* Life = nullptr;
+    void* LineFacts = nullptr;
+  };
+  std::unique_ptr<TRareParts> rare_;
+  [[nodiscard]] TRareParts& Rare() {
+    if (!rare_) rare_ = std::make_unique<TRareParts>();
+    return *rare_;
+  }
+  [[nodiscard]] TMembership* MoreMemberships() const { return rare_ ? rare_->MoreMemberships.get() : nullptr; }
+  [[nodiscard]] detail::TNodeLife* LifeRecord() const { return rare_ ? rare_->Life : nullptr; }
   uint64_t joinSerial_ = 0;
   uint64_t walkMark_ = 0;
   bool going_ = false;

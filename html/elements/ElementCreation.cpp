@@ -18,8 +18,6 @@ constexpr rtl::TResourceTable<TElementCreationRes, kElementCreationResCount> kEl
 }};
 [[nodiscard]] std::string LoadResString(TElementCreationRes id) { return std::string(kElementCreationRes[id]); }
 
-constexpr int32_t kProgressStep = 500;
-
 }  // namespace
 
 void THTMLParser::CreateElements(THTMLDocument* document) {
@@ -36,6 +34,7 @@ void THTMLParser::CreateElements(THTMLDocument* document) {
         detail::HoldSource(parser.textSource_);
       }
       parser.givingBack_ = true;
+      parser.progressMade_ = -1;
       for (auto& list : parser.BeginTags) list.Clear();
       for (auto& list : parser.EndTags) list.Clear();
       parser.DetachEndTags();
@@ -49,10 +48,18 @@ void THTMLParser::CreateElements(THTMLDocument* document) {
       if (parser.textSource_->Refs > 1) parser.textSource_->Text = std::move(parser.source_);
     }
   } giveBack(*this);
+  // The document's own parse: its source lines share the text with the tree once it is done.
+  if (document->GetParser() == this) document->KeepParsedSource(textSource_);
   const int32_t count = Tags.Count();
   for (int32_t k = 0; k < count; ++k) {
+    holdForProgress_ = bool(document->OnParsingError);
     try {
-      if (k % kProgressStep == 1) document->DoProgress(LoadResString(SBuildingDocument), k, Tags.Count());
+      if (k % kCreationProgressStep == 1) {
+        document->DoProgress(LoadResString(SBuildingDocument), k, Tags.Count());
+        progressMade_ = k;
+        // A tag held for this report goes now when the creation is done with it.
+        if (THTMLParsedTag* held = Tags.GetItem(k); held && held->creationDone_) TagDone(held);
+      }
       // A tag given back leaves an empty entry; a tag with a parent (even one given back) is
       // made by its parent's creation.
       THTMLParsedTag* tag = Tags.GetItem(k);

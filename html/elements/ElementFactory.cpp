@@ -128,9 +128,16 @@ THTMLElement* THTMLElement::CreateChildFromTag(THTMLParsedTag& tag) {
                                                   : ElementClassOf(type, NoAttributes(), true);
     element = creator(GetOwnerDocument(), ChildNodes.get(), eoTag);
     // An empty list given to a list not yet made would change nothing.
-    if (tag.AttributeCount() > 0 || element->Attributes.IsMade()) tag.CopyAttributesTo(*element->Attributes);
-    element->TagType = tag.TagType;
     const THTMLParser* parser = tag.GetParser();
+    uint32_t spanCount = 0;
+    const detail::TAttributeSpan* spans = tag.SourceSpans(spanCount);
+    // Lines the element only reads stay spans of the source it holds until they are read.
+    if (spans && element->Attributes && !element->Attributes.IsMade() && parser && parser->CreationSource() &&
+        element->HoldTextSource(parser->CreationSource()))
+      element->Attributes.ViewLines(parser->SourceText().data(), spans, spanCount);
+    else if (tag.AttributeCount() > 0 || element->Attributes.IsMade())
+      tag.CopyAttributesTo(*element->Attributes);
+    element->TagType = tag.TagType;
     PutText(*element, element->TagName, tag.GetTagName(), parser);
     element->Line = tag.Line;
     element->Column = tag.Column;

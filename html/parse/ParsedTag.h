@@ -196,6 +196,12 @@ public:
   // Replaces the lines of list with the attribute lines, as Assign does; the list takes no
   // more room than they need.
   void CopyAttributesTo(rtl::TStringList& list) const;
+  // The attribute lines while they are all still spans of the parser's source; nil (and
+  // count 0) once they are a list.
+  [[nodiscard]] const detail::TAttributeSpan* SourceSpans(uint32_t& count) const {
+    count = spanCount_;
+    return spanCount_ ? Spans() : nullptr;
+  }
   // The attributes as a string list, made on first use.
   [[nodiscard]] const rtl::TStringList& Attributes() const;
   void AddAttribute(std::string line);

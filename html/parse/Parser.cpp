@@ -130,7 +130,13 @@ void THTMLParser::DestroyTags() noexcept {
   TagTexts.Clear();
 }
 
+bool THTMLParser::HeldForProgress(const THTMLParsedTag* tag) const noexcept {
+  const auto at = int32_t(tag->tagsIndex_);
+  return holdForProgress_ && at % kCreationProgressStep == 1 && at > progressMade_ && at < Tags.Count() && Tags.GetItem(at) == tag;
+}
+
 void THTMLParser::GiveBack(THTMLParsedTag* tag) noexcept {
+  if (HeldForProgress(tag)) return;
   // DetachEndTags stored every tag's position, and the creation moves none.
   const auto at = int32_t(tag->tagsIndex_);
   const int32_t index = at < Tags.Count() && Tags.GetItem(at) == tag ? at : Tags.IndexOf(tag);

@@ -270,6 +270,15 @@ private:
   int chainLength_ = 0;
   // True while CreateElements gives tags back.
   bool givingBack_ = false;
+  // CreateElements reports its progress before the top-level tags at these positions of Tags
+  // and names the tag there as the sender of a failure of that report, so while the document
+  // has a problem handler such a tag stays until its position's report is made
+  // (progressMade_: the last position whose report ran). Without a handler nobody sees the
+  // sender, and the tag goes at once.
+  static constexpr int32_t kCreationProgressStep = 500;
+  int32_t progressMade_ = -1;
+  bool holdForProgress_ = false;
+  [[nodiscard]] bool HeldForProgress(const THTMLParsedTag* tag) const noexcept;
   detail::TTextSource* textSource_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -51,6 +52,64 @@ TEST_F(DocumentLoadingTest, WithoutAutoParseOnlyTheSourceIsTaken) {
   EXPECT_EQ(doc_->GetFrameSet(), nullptr);
   EXPECT_EQ(doc_->GetParser(), nullptr);
   EXPECT_FALSE(fs::exists(DebugFolder()));
+}
+
+// After a parse the source lines read as the loaded lines, whichever way the list is used
+// first and also through a reference kept from before the load, without an OnChange for their
+// making; a change to them is what the next parse reads.
+TEST_F(DocumentLoadingTest, SourceLinesReadAsLoadedAfterTheParse) {
+  struct Row {
+    const char* text;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"<p>a\r\nb\rc\nd\n", {"<p>a", "b", "c", "d"}},
+      {"<html>\r\n<?php x ?>\r\n<body><p>Hi</p></body>\r\n</html>", {"<html>", "<?php x ?>", "<body><p>Hi</p></body>", "</html>"}},
+      {"", {}},
+  };
+  using TRead = std::function<void(rtl::TStringList&, const std::vector<std::string>&)>;
+  const TRead reads[] = {
+      [](rtl::TStringList& l, const std::vector<std::string>& want) { EXPECT_EQ(l.Count(), int32_t(want.size())); },
+      [](rtl::TStringList& l, const std::vector<std::string>& want) {
+        std::string text;
+        for (const std::string& line : want) text += line + "\r\n";
+        EXPECT_EQ(l.GetText(), text);
+      },
+      [](rtl::TStringList& l, const std::vector<std::string>& want) {
+        if (!want.empty()) {
+          EXPECT_EQ(l.IndexOf(want.back()), int32_t(want.size()) - 1);
+        }
+      },
+      [](rtl::TStringList& l, const std::vector<std::string>& want) {
+        rtl::TStringList copy;
+        copy.Assign(&l);
+        EXPECT_EQ(copy.Count(), int32_t(want.size()));
+      },
+  };
+  for (const Row& row : rows) {
+    for (const TRead& read : reads) {
+      SCOPED_TRACE(row.text);
+      auto doc = CreateRoot<THTMLDocument>();
+      rtl::TStringList& kept = doc->GetSourceLines();
+      int changes = 0;
+      doc->LoadFromText(row.text, false);
+      kept.OnChange = [&changes](rtl::TObject*) { ++changes; };
+      read(kept, row.lines);
+      EXPECT_EQ(changes, 0);
+      ASSERT_EQ(kept.Count(), int32_t(row.lines.size()));
+      for (size_t i = 0; i < row.lines.size(); ++i) EXPECT_EQ(kept.Strings(int32_t(i)), row.lines[i]);
+      EXPECT_EQ(&kept, &doc->GetSourceLines());
+    }
+  }
+  // A change made to the lines after the parse is what Parse reads, and what the lines hold
+  // after it; the tree and the lines stay right through a reload too.
+  doc_->LoadFromText("<p>one</p>", false);
+  doc_->GetSourceLines().Add("<b>two</b>");
+  doc_->Parse();
+  EXPECT_EQ(doc_->GetSourceLines().GetText(), "<p>one</p>\r\n<b>two</b>\r\n");
+  EXPECT_NE(doc_->GetOuterHTML().find("two"), std::string::npos);
+  doc_->LoadFromText("<i>three</i>", false);
+  EXPECT_EQ(doc_->GetSourceLines().GetText(), "<i>three</i>\r\n");
+  EXPECT_EQ(doc_->GetOuterHTML().find("two"), std::string::npos);
 }
 
 TEST_F(DocumentLoadingTest, ParseBuildsTypedTreeAndDropsTheParser) {
@@ -321,6 +380,56 @@ TEST_F(DocumentLoadingTest, ElementTextsOutliveTheirLoad) {
   Destroy(frame);
   EXPECT_FALSE(innerRef);
   EXPECT_EQ(framed->Frames->GetCount(), 0);
+}
+
+// The attribute lines a load gives an element read as the tag's lines however they are read
+// first, also once the element has left its document and the document is gone; a change made
+// to one element's list changes that element alone.
+TEST_F(DocumentLoadingTest, AttributeLinesReadAsTheTagsAfterTheLoad) {
+  const char* page =
+      "<html><body><div id=a class=\"x y\" hidden title='t'>1</div><div id=a class=\"x y\" hidden title='t'>2</div>"
+      "<span data-v=1 DATA-V=2>3</span></body></html>";
+  const std::vector<std::string> divLines{"id=a", "class=\"x y\"", "hidden", "title='t'"};
+  using TRead = std::function<void(THTMLElement&)>;
+  const TRead reads[] = {
+      [](THTMLElement& e) { EXPECT_EQ(e.GetAttribute("CLASS"), "x y"); },
+      [](THTMLElement& e) { EXPECT_EQ(e.Attributes->IndexOfName("title"), 3); },
+      [](THTMLElement& e) { EXPECT_EQ(e.GetOuterHTML().find("<div id=a class=\"x y\" hidden title='t'>"), 0u); },
+      [](THTMLElement& e) { EXPECT_EQ(e.GetTitle(), "t"); },
+  };
+  for (const TRead& read : reads) {
+    auto doc = CreateRoot<THTMLDocument>();
+    doc->ReFormatOutputHTML = false;
+    doc->LoadFromText(page, false);
+    THTMLElement* body = doc->GetBody();
+    ASSERT_NE(body, nullptr);
+    THTMLElement* first = body->GetChild(0);
+    THTMLElement* second = body->GetChild(1);
+    read(*first);
+    ASSERT_EQ(first->Attributes->Count(), 4);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(first->Attributes->Strings(i), divLines[size_t(i)]);
+    // A repeated name reads its first value.
+    EXPECT_EQ(body->GetChild(2)->GetAttribute("data-v"), "1");
+
+    int changes = 0;
+    first->Attributes->OnChange = [&changes](rtl::TObject*) { ++changes; };
+    first->SetAttribute("id", "b");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(first->GetAttribute("id"), "b");
+    EXPECT_EQ(second->GetAttribute("id"), "a");
+
+    // Taken out and read after the document is gone.
+    body->RemoveChild(second);
+    TNodePtr<THTMLElement> taken(second);
+    doc.reset();
+    ASSERT_EQ(second->Attributes->Count(), 4);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(second->Attributes->Strings(i), divLines[size_t(i)]);
+  }
+  // A list never read goes with its element, in a node freed alone and in a whole tree.
+  doc_->LoadFromText(page, false);
+  Destroy(doc_->GetBody()->GetChild(0));
+  EXPECT_EQ(doc_->GetBody()->GetChildCount(), 2);
+  doc_.reset();
 }
 
 TEST(DocumentLoadingCorpusTest, EveryPageLoadsIntoAConsistentTree) {

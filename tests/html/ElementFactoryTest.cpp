@@ -218,6 +218,30 @@ TEST(ElementFactoryTest, CreationPhaseProgressAndTopLevelTags) {
       rtl::Exception);
 }
 
+// A progress report that fails names the tag at its position as the sender, also when that
+// tag was already made as a child of an earlier tag.
+TEST(ElementFactoryTest, CreationPhaseFailedProgressNamesTheTagThere) {
+  class TFailingProgress : public testing::TLoggingDocument {
+  public:
+    void DoProgress(const std::string& text, int64_t progress, int64_t maximum) override {
+      TLoggingDocument::DoProgress(text, progress, maximum);
+      if (progress == 501) throw rtl::Exception("progress failed");
+    }
+  };
+  auto doc = CreateRoot<TFailingProgress>();
+  doc->AllNodes->Clear(true);
+  std::string source;
+  for (int i = 0; i < 1200; ++i) source += i == 501 ? "<i>" : "<br>";
+  auto parser = Tokens(source, doc.get());
+  parser->Tags.GetItem(501)->SetParent(parser->Tags.GetItem(500));
+  TReportLog log;
+  log.Attach(*doc);
+  parser->CreateElements(doc.get());
+  EXPECT_EQ(log.Problems(), std::vector<std::string>{"0 <i> 0:0 progress failed"});
+  EXPECT_EQ(doc->GetChildCount(), 1199);
+  EXPECT_STREQ(doc->GetChild(500)->GetChild(0)->ClassName(), "THTMLi");
+}
+
 TEST(ElementFactoryTest, CreationPhaseReportsTopLevelFailure) {
   for (bool cancel : {false, true}) {
     SCOPED_TRACE(cancel);

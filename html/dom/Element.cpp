@@ -156,11 +156,14 @@ void TAttributeList::MakeList() const {
     state_ = reinterpret_cast<uintptr_t>(new rtl::TStringList());
     return;
   }
-  const auto* spans = reinterpret_cast<const TSpans*>(state_ & ~kTagMask);
+  MakeListFrom(Spans(), size_t(state_ >> kCountShift));
+}
+
+void TAttributeList::MakeListFrom(const TSpans* spans, size_t count) const {
   auto list = std::make_unique<rtl::TStringList>();
-  list->SetCapacity(int32_t(spans->Count));
+  list->SetCapacity(int32_t(count));
   const TSpan* lines = spans->Lines();
-  for (size_t i = 0; i < spans->Count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const TSpan& span = lines[i];
     const std::string_view name(spans->Source + span.NameStart, span.NameLength);
     if (span.ValueLength == TSpan::kBare) {
@@ -179,7 +182,7 @@ void TAttributeList::MakeList() const {
 
 void TAttributeList::Free() noexcept {
   if ((state_ & kTagMask) == kSpansTag) {
-    ::operator delete(reinterpret_cast<TSpans*>(state_ & ~kTagMask));
+    ::operator delete(const_cast<TSpans*>(Spans()));
     state_ = kOpen;
   }
   // A list made again while the old one is freed is freed too.

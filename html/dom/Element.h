@@ -113,8 +113,7 @@ public:
 private:
   struct TSpans {
     const char* Source;
-    size_t Count;
-    // Count spans follow the header in the same block.
+    // The spans follow the header in the same block.
     [[nodiscard]] const TSpan* Lines() const { return reinterpret_cast<const TSpan*>(this + 1); }
   };
   static_assert(sizeof(TSpans) % alignof(TSpan) == 0);
@@ -122,9 +121,18 @@ private:
   static constexpr uintptr_t kOpen = 1;
   static constexpr uintptr_t kTagMask = 3;
   static constexpr uintptr_t kSpansTag = 3;
+  // The number of spans stands in the top bits of state_, above any address of the block.
+  static constexpr int kCountShift = 48;
+  static constexpr uint32_t kMostSpans = 0xFFFF;
+  static_assert(sizeof(uintptr_t) == 8);
+  [[nodiscard]] const TSpans* Spans() const {
+    return reinterpret_cast<const TSpans*>(state_ & ((uintptr_t(1) << kCountShift) - 1) & ~kTagMask);
+  }
   void MakeList() const;
+  void MakeListFrom(const TSpans* spans, size_t count) const;
   void Free() noexcept;
-  // 0 closed, 1 open, a list, or a TSpans block with kSpansTag in its low bits.
+  // 0 closed, 1 open, a list, or a TSpans block with kSpansTag in its low bits and the number
+  // of spans in its top bits.
   mutable uintptr_t state_ = kClosed;
 };
 
@@ -132,11 +140,16 @@ template <class Span>
 void TAttributeList::ViewLines(const char* source, const Span* spans, uint32_t count) {
   if (state_ != kOpen || count == 0) return;
   void* block = ::operator new(sizeof(TSpans) + sizeof(TSpan) * count);
-  auto* header = new (block) TSpans{source, count};
+  auto* header = new (block) TSpans{source};
   auto* lines = reinterpret_cast<TSpan*>(header + 1);
   for (uint32_t i = 0; i < count; ++i)
     new (lines + i) TSpan{spans[i].NameStart, spans[i].NameLength, spans[i].ValueStart, spans[i].ValueLength};
-  state_ = reinterpret_cast<uintptr_t>(header) | kSpansTag;
+  const auto address = reinterpret_cast<uintptr_t>(header);
+  state_ = address | kSpansTag;
+  // More spans than the top bits count (or a block whose address reaches them): the list is
+  // made at once.
+  if (count > kMostSpans || (address >> kCountShift) != 0) MakeListFrom(header, count);
+  else state_ |= uintptr_t(count) << kCountShift;
 }
 }  // namespace detail
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <unordered_set>
 
 #include "html/dom/Document.h"
 #include "platform/rtl/Exceptions.h"
@@ -13,8 +14,6 @@ namespace {
 
 // Serials give the order in which nodes joined the tree; 0 is "never joined".
 uint64_t gJoinSerial = 0;
-// Marks of one descendant walk, so that a node standing twice is collected once.
-uint64_t gWalkMark = 0;
 
 [[noreturn]] void RaiseNotImplemented(const char* operation) {
   throw rtl::Exception(rtl::Format("%s not yet implemented in %s class", operation, "THTMLDomNode"));
@@ -35,26 +34,42 @@ void ConstructNode(THTMLDOMNode* node, THTMLDocument* ownerDocument, THTMLNodeCo
   }
 }
 
-void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out) {
-  const uint64_t mark = ++gWalkMark;
+namespace {
+// One descendant walk in tree order. Without met, every child must stand once in its parent's
+// list and in no other node's (then no node is met twice, and the owner never below itself):
+// the answer is false at the first child that does not. With met, a node met again (one that
+// stands twice, or the owner below itself) is taken once.
+bool WalkDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out,
+                     std::unordered_set<const THTMLDOMNode*>* met) {
   std::vector<THTMLDOMNode*> stack;
   stack.push_back(owner);
   while (!stack.empty()) {
     THTMLDOMNode* node = stack.back();
     stack.pop_back();
-    // A node that stands twice (or the owner met again below itself) is taken once.
-    if (node->walkMark_ == mark) continue;
-    node->walkMark_ = mark;
+    if (met && !met->insert(node).second) continue;
     if (node != owner && node->JoinSerial() > floor) out.push_back(node);
     if (!node->ChildNodes.IsMade()) continue;
     // Children go on the stack last first, so nodes are visited in tree order: a tree built
     // in the order its nodes were made needs no sorting.
-    THTMLDOMNode* const* first = node->ChildNodes->begin();
-    for (THTMLDOMNode* const* it = node->ChildNodes->end(); it != first;) {
+    const THTMLNodeCollection* list = node->ChildNodes.get();
+    THTMLDOMNode* const* first = list->begin();
+    for (THTMLDOMNode* const* it = list->end(); it != first;) {
       THTMLDOMNode* child = *--it;
       if (!child) continue;
+      if (!met && (child == owner || !child->IsOnlyChildIn(list))) return false;
       stack.push_back(child);
     }
+  }
+  return true;
+}
+}  // namespace
+
+void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out) {
+  const size_t start = out.size();
+  if (!WalkDescendants(owner, floor, out, nullptr)) {
+    out.resize(start);
+    std::unordered_set<const THTMLDOMNode*> met;
+    WalkDescendants(owner, floor, out, &met);
   }
   auto byJoin = [](const THTMLDOMNode* a, const THTMLDOMNode* b) { return a->JoinSerial() < b->JoinSerial(); };
   if (!std::is_sorted(out.begin(), out.end(), byJoin)) std::sort(out.begin(), out.end(), byJoin);
@@ -184,6 +199,22 @@ bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
       if (more[i].collection == collection) return true;
   }
   return false;
+}
+
+bool THTMLDOMNode::IsOnlyChildIn(const THTMLNodeCollection* list) const {
+  if (CountIn(list) != 1) return false;
+  auto isOtherChildList = [list](const THTMLNodeCollection* collection) {
+    if (!collection || collection == list) return false;
+    const THTMLDOMNode* owner = collection->GetOwnerNode();
+    return owner && owner->ChildNodes.IsMade() && owner->ChildNodes.get() == collection;
+  };
+  if (isOtherChildList(inCollections_[0]) || isOtherChildList(inCollections_[1])) return false;
+  if (const TMembership* more = MoreMemberships()) {
+    const size_t size = size_t(more[0].count);
+    for (size_t i = 1; i <= size; ++i)
+      if (isOtherChildList(more[i].collection)) return false;
+  }
+  return true;
 }
 
 int32_t THTMLDOMNode::CountIn(const THTMLNodeCollection* collection) const {

@@ -190,6 +190,9 @@ public:
   [[nodiscard]] bool HoldTextSource(detail::TTextSource* source) noexcept;
   // The tag text as a view of the source the node holds (the element factory's way).
   void ViewTagStr(std::string_view text) noexcept { tagStr_.SetView(text); }
+  // Whether the node stands once in list (a node's ChildNodes) and in no other node's
+  // ChildNodes: a walk of the tree then meets it once.
+  [[nodiscard]] bool IsOnlyChildIn(const THTMLNodeCollection* list) const;
   // True while Destroy runs on the node.
   [[nodiscard]] bool IsGoing() const { return going_; }
   // When the node joined the tree: every node made later has a larger serial.
@@ -235,7 +238,6 @@ private:
   void LeaveAllCollections() noexcept;
   [[nodiscard]] detail::TNodeLife* Life();
 
-  THTMLNodeText tagStr_;
   THTMLNodeCollection* collection_ = nullptr;
   detail::TTextSource* textSource_ = nullptr;
   THTMLDocument* ownerDocument_ = nullptr;
@@ -244,7 +246,6 @@ private:
   // kept in place (a collection and its count at the same index); any further ones are kept in
   // moreMemberships_, one block whose entry 0 holds the number of entries after it in its count.
   THTMLNodeCollection* inCollections_[2] = {nullptr, nullptr};
-  int32_t inCounts_[2] = {0, 0};
   // What few nodes ever need, in one record made for the first of them: the further
   // memberships, the weak-reference record (made for the first weak reference) and the
   // element's lent line facts.
@@ -261,7 +262,9 @@ private:
   [[nodiscard]] TMembership* MoreMemberships() const { return rare_ ? rare_->MoreMemberships.get() : nullptr; }
   [[nodiscard]] detail::TNodeLife* LifeRecord() const { return rare_ ? rare_->Life : nullptr; }
   uint64_t joinSerial_ = 0;
-  uint64_t walkMark_ = 0;
+  // The 4-byte members last, so that they pack with the texts and a subclass's small members.
+  THTMLNodeText tagStr_;
+  int32_t inCounts_[2] = {0, 0};
   bool going_ = false;
 };
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "html/dom/Node.h"
 #include "platform/rtl/Exceptions.h"
@@ -22,6 +25,17 @@ THTMLNodeCollection::THTMLNodeCollection(THTMLDOMNode* ownerNode) : ownerNode_(o
 THTMLNodeCollection::~THTMLNodeCollection() {
   FreeItems();
   ownerNode_ = nullptr;
+  ::operator delete(items_);
+}
+
+void THTMLNodeCollection::Grow(size_t capacity) {
+  // Every item count fits a collection's 32-bit index.
+  if (capacity > size_t(INT32_MAX)) throw std::length_error("too many items in one collection");
+  auto** items = static_cast<THTMLDOMNode**>(::operator new(capacity * sizeof(THTMLDOMNode*)));
+  if (size_) std::memcpy(items, items_, size_t(size_) * sizeof(THTMLDOMNode*));
+  ::operator delete(items_);
+  items_ = items;
+  capacity_ = uint32_t(capacity);
 }
 
 THTMLDOMNode* THTMLNodeCollection::GetItem(int32_t index) const {
@@ -30,24 +44,25 @@ THTMLDOMNode* THTMLNodeCollection::GetItem(int32_t index) const {
   return i < gapStart_ ? items_[i] : items_[i + (gapEnd_ - gapStart_)];
 }
 
-int32_t THTMLNodeCollection::GetCount() const { return int32_t(items_.size() - (gapEnd_ - gapStart_)); }
+int32_t THTMLNodeCollection::GetCount() const { return int32_t(size_ - (gapEnd_ - gapStart_)); }
 
 THTMLDOMNode* const* THTMLNodeCollection::begin() const {
   CloseGap();
-  return items_.data();
+  return items_;
 }
 
 THTMLDOMNode* const* THTMLNodeCollection::end() const {
   CloseGap();
-  return items_.data() + items_.size();
+  return items_ + size_;
 }
 
 int32_t THTMLNodeCollection::Find(const THTMLDOMNode* node, bool single) const {
-  THTMLDOMNode* const* data = items_.data();
+  THTMLDOMNode* const* data = items_;
+  const size_t size = size_;
   const size_t gap = gapEnd_ - gapStart_;
   if (single) {
     // The one occurrence is found wherever it is; look behind the last removal first.
-    for (size_t p = gapEnd_; p < items_.size(); ++p)
+    for (size_t p = gapEnd_; p < size; ++p)
       if (data[p] == node) return int32_t(p - gap);
     for (size_t p = gapStart_; p-- > 0;)
       if (data[p] == node) return int32_t(p);
@@ -55,7 +70,7 @@ int32_t THTMLNodeCollection::Find(const THTMLDOMNode* node, bool single) const {
   }
   for (size_t p = 0; p < gapStart_; ++p)
     if (data[p] == node) return int32_t(p);
-  for (size_t p = gapEnd_; p < items_.size(); ++p)
+  for (size_t p = gapEnd_; p < size; ++p)
     if (data[p] == node) return int32_t(p - gap);
   return -1;
 }
@@ -65,7 +80,8 @@ int32_t THTMLNodeCollection::IndexOf(const THTMLDOMNode* node) const { return Fi
 bool THTMLNodeCollection::Holds(const THTMLDOMNode* node) const { return node && node->StandsIn(this); }
 
 int32_t THTMLNodeCollection::Add(THTMLDOMNode* node) {
-  items_.push_back(node);
+  if (size_ == capacity_) Grow(size_ ? size_t(size_) * 2 : 1);
+  items_[size_++] = node;
   if (node) node->NoteAdded(this);
   detail::BumpTreeVersion();
   return GetCount() - 1;
@@ -73,17 +89,17 @@ int32_t THTMLNodeCollection::Add(THTMLDOMNode* node) {
 
 void THTMLNodeCollection::Reserve(int32_t count) {
   if (count <= 0) return;
-  items_.reserve(items_.size() + size_t(count));
+  if (size_t(size_) + size_t(count) > capacity_) Grow(size_t(size_) + size_t(count));
 }
 
 void THTMLNodeCollection::MoveGapTo(size_t index) const {
-  auto data = items_.begin();
+  THTMLDOMNode** data = items_;
   if (index < gapStart_) {
     std::move_backward(data + std::ptrdiff_t(index), data + std::ptrdiff_t(gapStart_), data + std::ptrdiff_t(gapEnd_));
-    gapEnd_ -= gapStart_ - index;
-    gapStart_ = index;
+    gapEnd_ -= gapStart_ - uint32_t(index);
+    gapStart_ = uint32_t(index);
   } else if (index > gapStart_) {
-    const size_t n = index - gapStart_;
+    const uint32_t n = uint32_t(index) - gapStart_;
     std::move(data + std::ptrdiff_t(gapEnd_), data + std::ptrdiff_t(gapEnd_ + n), data + std::ptrdiff_t(gapStart_));
     gapStart_ += n;
     gapEnd_ += n;
@@ -92,9 +108,9 @@ void THTMLNodeCollection::MoveGapTo(size_t index) const {
 
 void THTMLNodeCollection::CloseGap() const {
   if (gapStart_ == gapEnd_) return;
-  auto data = items_.begin();
-  std::move(data + std::ptrdiff_t(gapEnd_), items_.end(), data + std::ptrdiff_t(gapStart_));
-  items_.resize(items_.size() - (gapEnd_ - gapStart_));
+  THTMLDOMNode** data = items_;
+  std::move(data + std::ptrdiff_t(gapEnd_), data + std::ptrdiff_t(size_), data + std::ptrdiff_t(gapStart_));
+  Shrink(size_ - (gapEnd_ - gapStart_));
   gapEnd_ = gapStart_;
 }
 
@@ -104,10 +120,10 @@ void THTMLNodeCollection::EraseAt(size_t index) {
   ++gapEnd_;
   // A gap at the end is dropped; one that outweighs the items is closed, so memory stays
   // linear. The place of the gap stays where the next search starts.
-  if (gapEnd_ == items_.size()) {
-    items_.resize(gapStart_);
+  if (gapEnd_ == size_) {
+    Shrink(gapStart_);
     gapEnd_ = gapStart_;
-  } else if (gapEnd_ - gapStart_ > 32 && (gapEnd_ - gapStart_) * 2 > items_.size()) {
+  } else if (gapEnd_ - gapStart_ > 32 && size_t(gapEnd_ - gapStart_) * 2 > size_) {
     CloseGap();
   }
   detail::BumpTreeVersion();
@@ -140,9 +156,9 @@ void THTMLNodeCollection::RemoveAllOf(THTMLDOMNode* node, int32_t count) {
     return;
   }
   CloseGap();
-  auto last = std::remove(items_.begin(), items_.end(), node);
-  if (last != items_.end()) {
-    items_.erase(last, items_.end());
+  THTMLDOMNode** last = std::remove(items_, items_ + size_, node);
+  if (last != items_ + size_) {
+    Shrink(size_t(last - items_));
     detail::BumpTreeVersion();
   }
 }
@@ -155,9 +171,9 @@ void THTMLNodeCollection::FreeItems() {
 void THTMLNodeCollection::Clear(bool freeItems) {
   if (freeItems) FreeItems();
   CloseGap();
-  for (THTMLDOMNode* node : items_)
-    if (node) node->NoteRemoved(this);
-  items_.clear();
+  for (THTMLDOMNode* const* it = items_; it != items_ + size_; ++it)
+    if (*it) (*it)->NoteRemoved(this);
+  Shrink(0);
   gapStart_ = gapEnd_ = 0;
   detail::BumpTreeVersion();
 }

@@ -86,14 +86,22 @@ private:
   void CloseGap() const;
   void FreeItems();
 
+  // Moves the items into a block of capacity addresses (at least size_).
+  void Grow(size_t capacity);
+  void Shrink(size_t size) const { size_ = uint32_t(size); }
+
   THTMLDOMNode* ownerNode_;
-  // The items are items_[0, gapStart_) followed by items_[gapEnd_, size): a removal widens the
-  // gap where it happens, and the gap moves to where the next removal is, so removals at or
-  // near one place (the front, or a walk through the list) move no more than they pass. The
+  // The items are items_[0, gapStart_) followed by items_[gapEnd_, size_): a removal widens
+  // the gap where it happens, and the gap moves to where the next removal is, so removals at
+  // or near one place (the front, or a walk through the list) move no more than they pass. The
   // gap closes when the items are read as one block (begin, end) or once it outweighs them.
-  mutable std::vector<THTMLDOMNode*> items_;
-  mutable size_t gapStart_ = 0;
-  mutable size_t gapEnd_ = 0;
+  // The block of capacity_ addresses grows as a vector's would; the sizes are 32-bit so that
+  // the collection, which nearly every element with children owns, stays small.
+  THTMLDOMNode** items_ = nullptr;
+  mutable uint32_t size_ = 0;
+  uint32_t capacity_ = 0;
+  mutable uint32_t gapStart_ = 0;
+  mutable uint32_t gapEnd_ = 0;
 };
 
 // A node's AllNodes (see above). Items and indexes follow the collection's rules; the items

@@ -5,10 +5,15 @@
 // node that views it holds one reference, and it goes with the last). Any text given by
 // assignment is copied into memory of the text's own; so is every copy of a text. Reading
 // gives the same characters either way.
+//
+// A text takes 12 bytes (an address and a 32-bit length), so that the several texts of a node
+// pack tightly; a text is at most 4 GB less one character long (a loaded page's source is
+// shorter than that).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -30,6 +35,7 @@ inline void ReleaseSource(TTextSource* source) noexcept {
 }
 }  // namespace detail
 
+#pragma pack(push, 4)
 class THTMLNodeText {
 public:
   THTMLNodeText() = default;
@@ -51,18 +57,18 @@ public:
   // view stands (a node holds the source its texts view).
   void SetView(std::string_view text) noexcept {
     Free();
-    data_ = text.data();
-    size_ = text.size();
+    data_ = reinterpret_cast<uintptr_t>(text.data());
+    size_ = uint32_t(text.size());
   }
   // Copies text into memory of its own.
   void Assign(std::string_view text);
 
-  [[nodiscard]] std::string_view View() const noexcept { return {data_, size_ & kSizeMask}; }
+  [[nodiscard]] std::string_view View() const noexcept { return {data(), size_}; }
   operator std::string_view() const noexcept { return View(); }  // NOLINT: reads as a string
   operator std::string() const { return std::string(View()); }   // NOLINT: reads as a string
-  [[nodiscard]] const char* data() const noexcept { return data_; }
-  [[nodiscard]] size_t size() const noexcept { return size_ & kSizeMask; }
-  [[nodiscard]] bool empty() const noexcept { return size() == 0; }
+  [[nodiscard]] const char* data() const noexcept { return reinterpret_cast<const char*>(data_ & ~kOwned); }
+  [[nodiscard]] size_t size() const noexcept { return size_; }
+  [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
 
   friend bool operator==(const THTMLNodeText& a, std::string_view b) noexcept { return a.View() == b; }
   friend std::string operator+(std::string_view a, const THTMLNodeText& b) { return Join(a, b.View()); }
@@ -73,9 +79,9 @@ public:
   friend std::string operator+(const THTMLNodeText& a, const std::string& b) { return Join(a.View(), b); }
 
 private:
-  // The highest bit of size_ marks memory of the text's own.
-  static constexpr size_t kOwned = size_t(1) << (sizeof(size_t) * 8 - 1);
-  static constexpr size_t kSizeMask = kOwned - 1;
+  // The highest bit of the address marks memory of the text's own (a program's own addresses
+  // never have it set).
+  static constexpr uintptr_t kOwned = uintptr_t(1) << (sizeof(uintptr_t) * 8 - 1);
   [[nodiscard]] static std::string Join(std::string_view a, std::string_view b) {
     std::string out;
     out.reserve(a.size() + b.size());
@@ -83,24 +89,27 @@ private:
     return out;
   }
   void Free() noexcept {
-    if (size_ & kOwned) delete[] data_;
-    data_ = nullptr;
+    if (data_ & kOwned) delete[] data();
+    data_ = 0;
     size_ = 0;
   }
-  const char* data_ = nullptr;
-  size_t size_ = 0;
+  uintptr_t data_ = 0;
+  uint32_t size_ = 0;
 };
+#pragma pack(pop)
+static_assert(sizeof(THTMLNodeText) == 12);
 
 inline void THTMLNodeText::Assign(std::string_view text) {
   if (text.empty()) {
     Free();
     return;
   }
+  if (text.size() > UINT32_MAX) throw std::length_error("text of a node too long");
   char* copy = new char[text.size()];
   text.copy(copy, text.size());
   Free();
-  data_ = copy;
-  size_ = text.size() | kOwned;
+  data_ = reinterpret_cast<uintptr_t>(copy) | kOwned;
+  size_ = uint32_t(text.size());
 }
 
 }  // namespace html

@@ -66,6 +66,31 @@ TEST(ElementFactoryTest, ClassAndFieldsFromParsedTag) {
   EXPECT_EQ(parent->GetChild(7)->GetTagName(), "blink");
 }
 
+// An element made from a parsed tag reads the tag's lines later; a tag with more lines than
+// that way keeps gets its list at once, with every line.
+TEST(ElementFactoryTest, TagWithVeryManyAttributesKeepsEveryLine) {
+  for (const int count : {3, 70000}) {
+    SCOPED_TRACE(count);
+    std::string source = "<div";
+    for (int i = 0; i < count; ++i) source += " a" + std::to_string(i) + "=" + std::to_string(i);
+    source += " bare></div>";
+    auto document = CreateRoot<THTMLDocument>();
+    document->SetAutoParse(true);
+    document->LoadFromText(source, false);
+    THTMLElement* div = nullptr;
+    for (THTMLDOMNode* node : *document->AllNodes)
+      if (auto* element = dynamic_cast<THTMLElement*>(node); element && element->TagType == ttDiv) div = element;
+    ASSERT_NE(div, nullptr);
+    EXPECT_EQ(div->GetAttribute("a0"), "0");
+    EXPECT_EQ(div->GetAttribute("a" + std::to_string(count - 1)), std::to_string(count - 1));
+    // The tag's lines first, in order (a repair may add a line of its own after them).
+    ASSERT_GE(div->Attributes->Count(), count + 1);
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(div->Attributes->Strings(i), "a" + std::to_string(i) + "=" + std::to_string(i));
+    EXPECT_EQ(div->Attributes->Strings(count), "bare");
+  }
+}
+
 TEST(ElementFactoryTest, ParsedTextRunIsPlainTextHoldingItsText) {
   auto doc = testing::NewDocument();
   auto parser = Tokens("<b>some &amp; text</b>", doc.get());

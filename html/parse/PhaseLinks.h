@@ -25,10 +25,11 @@ struct TPhaseLinks {
   // Neighbours in the list of required tags still waiting for their end tag.
   THTMLParsedTag* PrevWaiting = nullptr;
   THTMLParsedTag* NextWaiting = nullptr;
-  // The running number under which the matching pass handled the tag (0: never).
-  uint64_t Seq = 0;
+  // The running number under which the matching pass handled the tag (0: never). The
+  // numbers start again from 0 (TPhaseTable::ResetNumbers) before they could pass 2^32.
+  uint32_t Seq = 0;
   // Memo of one descendant test: the test's number (its answer is StampAnswer).
-  uint64_t Stamp = 0;
+  uint32_t Stamp = 0;
   // How often each of the two open-tag stacks holds the tag.
   uint32_t MatchStackCount = 0;
   uint32_t BuildStackCount = 0;

@@ -62,22 +62,34 @@ public:
     if (next_ == end_) Grow(kBlock);
     return next_++;
   }
+  // Sets Seq and Stamp of every entry to 0.
+  void ResetNumbers() {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      TPhaseLinks* at = blocks_[b].get();
+      TPhaseLinks* end = b + 1 == blocks_.size() ? next_ : at + blockSizes_[b];
+      for (; at != end; ++at) at->Seq = at->Stamp = 0;
+    }
+  }
   // Frees every entry; the tags' pointers are not read again until the next Open.
   void Close() {
     blocks_.clear();
+    blockSizes_.clear();
     next_ = end_ = nullptr;
     inUse_ = false;
   }
 
 private:
-  static constexpr size_t kBlock = 1024;
+  // Tags made while the table is in use are few; their entries come in small blocks.
+  static constexpr size_t kBlock = 64;
   void Grow(size_t count) {
     blocks_.push_back(std::make_unique<TPhaseLinks[]>(count));
+    blockSizes_.push_back(count);
     next_ = blocks_.back().get();
     end_ = next_ + count;
   }
 
   std::vector<std::unique_ptr<TPhaseLinks[]>> blocks_;
+  std::vector<size_t> blockSizes_;
   TPhaseLinks* next_ = nullptr;
   TPhaseLinks* end_ = nullptr;
   bool inUse_ = false;

@@ -99,7 +99,7 @@ void THTMLParser::ForgetWaitingAfter(THTMLParsedTag* begin, THTMLParsedTag* d) {
   const uint64_t seq = phaseLinks_[begin].Seq;
   ++descendantTest_;
   while (d && phaseLinks_[d].Seq > seq) {
-    THTMLParsedTag* prev = phaseLinks_[d].PrevWaiting;
+    THTMLParsedTag* prev = openBegins_.PrevWaiting(d);
     if (d->EndTagRequired && !d->HasEndTag() && IsHandledDescendant(d, begin))
       openBegins_.Remove(d->EffectiveTagType(), d);
     d = prev;

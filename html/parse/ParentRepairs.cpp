@@ -24,7 +24,7 @@ bool THTMLParser::FixCellOrRow(THTMLParsedTag* tag, THTMLParsedTag* parent) {
   PopBuildTag(tag);
   end->SetParent(parent);
   tag->SetParent(parent);
-  RestartBuild();
+  RestartBuild(THTMLBuildRestart::ClosedCellOrRow);
   return false;
 }
 
@@ -124,7 +124,7 @@ bool THTMLParser::RepairInvalidParent() {
     }
     if (!tag->IsBegin || tag->ChainLength <= 0) return true;
     InsertValidParent(tag);
-    RestartBuild();
+    RestartBuild(THTMLBuildRestart::AddedParent);
     return false;
   }
 }

@@ -75,8 +75,8 @@ bool IsJoinedLines(std::string_view text) {
 }  // namespace
 
 THTMLParser::THTMLParser(std::string_view source, bool dumpSource, THTMLDocument* document,
-                         THTMLParserHost* host)
-    : Document(document), Host(host), DumpSource(dumpSource) {
+                         THTMLParserHost* host, THTMLParserChecks* checks)
+    : Document(document), Host(host), DumpSource(dumpSource), checks_(checks) {
   LoadSource(source);
   RunPhases();
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,27 @@
 namespace html {
 
 class THTMLDocument;
+class THTMLParser;
+
+// The restarts of the tree-building walk: after a repair has changed the tag list, the walk
+// goes on from the first tag after matching again (a dropped top-level end tag, a closed cell
+// or row, an added parent tag) or from just behind the current parent (a placed begin tag).
+enum class THTMLBuildRestart : uint8_t { DroppedEndTag, ClosedCellOrRow, AddedParent, PlacedBeginTag };
+inline constexpr size_t HTMLBuildRestartCount = 4;
+
+// Checks a test can ask of one parse; a parse without them (every parse of a document) makes
+// every restart through its quickest path. A quicker path gives exactly what the full path
+// gives, and tests prove it by parsing a text both ways and comparing all they can see.
+struct THTMLParserChecks {
+  // Every restart takes the full path: match again and walk from the first tag (or from just
+  // behind the current parent, for a placed begin tag), even where a quicker path exists.
+  bool FullRestartsOnly = false;
+  // Called after every restart of a parse that allows the quicker path, once that path has
+  // made it: a test changes the parse there to see that a comparison notices.
+  std::function<void(THTMLParser& parser, THTMLBuildRestart restart)> AfterQuickPath;
+  // The restarts made, by kind, in every parse given these checks.
+  std::array<int64_t, HTMLBuildRestartCount> Restarts{};
+};
 
 namespace detail {
 // Milliseconds from start to end, both times of day as fractions of a day; a span that crosses
@@ -41,8 +63,9 @@ namespace detail {
 
 class THTMLParser : public rtl::TPersistent {
 public:
+  // checks: a test's checks on this parse (none in a document's parse).
   THTMLParser(std::string_view source, bool dumpSource, THTMLDocument* document,
-              THTMLParserHost* host = nullptr);
+              THTMLParserHost* host = nullptr, THTMLParserChecks* checks = nullptr);
   // The same parse of a text the parser takes over: it becomes the working text when it already
   // is its lines joined by CR LF, and is freed before the phases run either way.
   struct TOwnSource {};
@@ -193,7 +216,24 @@ private:
   void PopBuildTag(THTMLParsedTag* tag);
   void PlaceOptionalTag(THTMLParsedTag* tag);
   void PlaceRequiredTag();
-  void RestartBuild();
+  // Every restart of the walk comes here; it decides the path. resumeAt: where a placed
+  // begin tag's walk goes on.
+  void RestartBuild(THTMLBuildRestart restart, int32_t resumeAt = 0) {
+    if (checks_) {
+      CheckedRestart(restart, resumeAt);
+      return;
+    }
+    if (!QuickRestart(restart, resumeAt)) FullRestart(restart, resumeAt);
+  }
+  // A restart that leaves the walk, the tags and everything reported exactly as the full
+  // restart would, at less cost; false when there is none for this restart, which the full
+  // path then makes.
+  [[nodiscard]] bool QuickRestart(THTMLBuildRestart restart, int32_t resumeAt);
+  // The full restart: the build stack emptied, the matching phase run again and the walk
+  // from the first tag; for a placed begin tag, the walk from resumeAt with the stack as it is.
+  void FullRestart(THTMLBuildRestart restart, int32_t resumeAt);
+  // RestartBuild under a test's checks.
+  void CheckedRestart(THTMLBuildRestart restart, int32_t resumeAt);
   [[nodiscard]] bool RepairLimitReached() const {
     return problemCount_ >= 64 || cellRowRepairs_ > cellRowLimit_;
   }
@@ -257,6 +297,7 @@ private:
   std::vector<THTMLParsedTag*> structureTags_;
   std::vector<std::pair<int32_t, THTMLParsedTag*>> structureOrder_;
 
+  THTMLParserChecks* checks_ = nullptr;
   detail::TBuildStack buildStack_{phaseLinks_};
   THTMLParsedTag* buildParent_ = nullptr;
   THTMLParsedTag* buildTag_ = nullptr;

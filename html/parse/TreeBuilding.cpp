@@ -65,10 +65,29 @@ void THTMLParser::PlaceRequiredTag() {
   if (tag->IsBegin) PushBuildTag(tag);
 }
 
-void THTMLParser::RestartBuild() {
+bool THTMLParser::QuickRestart(THTMLBuildRestart, int32_t) {
+  // No quicker path yet: every restart is a full one.
+  return false;
+}
+
+void THTMLParser::FullRestart(THTMLBuildRestart restart, int32_t resumeAt) {
+  if (restart == THTMLBuildRestart::PlacedBeginTag) {
+    buildIndex_ = resumeAt;
+    return;
+  }
   buildStack_.Clear();
   buildIndex_ = 0;
   MatchTags();
+}
+
+void THTMLParser::CheckedRestart(THTMLBuildRestart restart, int32_t resumeAt) {
+  ++checks_->Restarts[size_t(restart)];
+  if (checks_->FullRestartsOnly) {
+    FullRestart(restart, resumeAt);
+    return;
+  }
+  if (!QuickRestart(restart, resumeAt)) FullRestart(restart, resumeAt);
+  if (checks_->AfterQuickPath) checks_->AfterQuickPath(*this, restart);
 }
 
 bool THTMLParser::BuildTurn() {

@@ -235,12 +235,12 @@ bool THTMLParser::PlaceMissingBeginTag() {
                        rtl::Format("required begin tag %s has been placed to solve problem #%d ",
                                    detail::TagTextForMessage(begin), problem),
                        begin, 4098);
-    buildIndex_ = current->GetIndex() + 1;
+    RestartBuild(THTMLBuildRestart::PlacedBeginTag, current->GetIndex() + 1);
     return false;
   }
   // A top-level end tag without a begin tag is dropped and the walk starts over.
   delete tag;
-  RestartBuild();
+  RestartBuild(THTMLBuildRestart::DroppedEndTag);
   return false;
 }
 

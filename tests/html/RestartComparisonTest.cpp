@@ -1,0 +1,233 @@
+// The restarts of the tree-building walk: a parse that may take the quicker restart path gives
+// exactly what a parse that makes every restart in full gives, for every input of the corpus,
+// and the comparison that proves it sees a difference in any part of the result.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "html/parse/Parser.h"
+
+namespace html::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records every report a parse makes: problems with their sender's position, code, line,
+// column and text, phase timings by name (the figure changes from run to run) and progress
+// with its text and counts.
+class RecordingHost : public THTMLParserHost {
+public:
+  explicit RecordingHost(bool comments) : comments_(comments) {}
+  void ReportParseProblem(THTMLParsedTag* sender, const std::string& errorMsg, int32_t errCode,
+                          int32_t line, int32_t column, bool&) override {
+    if (!sender && errCode == 0 && errorMsg.ends_with(" msec(s)")) {
+      log.push_back("time " + errorMsg.substr(0, errorMsg.find(" : ")));
+      return;
+    }
+    log.push_back("report " + std::to_string(errCode) + " @" +
+                  (sender ? std::to_string(sender->GetIndex()) + " " + std::string(sender->GetTagText())
+                          : std::string("-")) +
+                  " " + std::to_string(line) + ":" + std::to_string(column) + " " + errorMsg);
+  }
+  bool GetAddParsingErrorComments() const override { return comments_; }
+  void DoProgress(const std::string& text, int64_t progress, int64_t maximum) override {
+    log.push_back("progress " + text + " " + std::to_string(progress) + "/" + std::to_string(maximum));
+  }
+  std::vector<std::string> log;
+
+private:
+  bool comments_;
+};
+
+std::string Position(const THTMLParsedTag* t) { return t ? std::to_string(t->GetIndex()) : "-"; }
+
+// Everything a parse leaves to be seen, one line per item: the reports in order, then per tag
+// its text, name, type, kind and flags, parent, partners, children, line and column, leading
+// text, chain and attribute lines, then the root, the tag texts and the source lines.
+std::vector<std::string> RecordParse(const std::string& source, bool comments,
+                                     THTMLParserChecks& checks) {
+  RecordingHost host(comments);
+  std::vector<std::string> out;
+  try {
+    THTMLParser parser(source, false, nullptr, &host, &checks);
+    out = std::move(host.log);
+    for (int32_t i = 0; i < parser.Tags.Count(); ++i) {
+      const THTMLParsedTag* t = parser.Tags.GetItem(i);
+      std::string line = "tag " + std::to_string(i) + " [" + std::string(t->GetTagText()) + "] n[" +
+                         std::string(t->GetTagName()) + "] t" + std::to_string(t->TagType) + " k" +
+                         std::to_string(t->Kind) + " f" + std::to_string(t->IsBegin) +
+                         std::to_string(t->IsEnd) + std::to_string(t->EndTagRequired) +
+                         std::to_string(t->EndTagOptional) + std::to_string(t->IsEmptyTag) + " p" +
+                         Position(t->GetParent()) + " b" + Position(t->GetBeginTag()) + " e" +
+                         Position(t->GetEndTag()) + " L" + std::to_string(t->Line) + ":" +
+                         std::to_string(t->Column) + " lead[" + std::string(t->GetLeadingText()) +
+                         "] chain" + std::to_string(t->ChainLength) + " c";
+      for (const THTMLParsedTag* c = t->Children().First(); c; c = c->GetNextSibling())
+        line += " " + Position(c);
+      const rtl::TStringList& attributes = t->Attributes();
+      for (int32_t a = 0; a < attributes.Count(); ++a) line += " a[" + attributes.Strings(a) + "]";
+      out.push_back(std::move(line));
+    }
+    out.push_back("root " + Position(parser.Root));
+    for (int32_t k = 0; k < parser.TagTexts.Count(); ++k)
+      out.push_back("tagtext " + std::string(parser.TagTexts.Strings(k)));
+    const rtl::TStringList& lines = parser.Lines();
+    for (int32_t k = 0; k < lines.Count(); ++k) out.push_back("line " + lines.Strings(k));
+  } catch (const std::exception& e) {
+    for (std::string& l : host.log) out.push_back(std::move(l));
+    out.push_back(std::string("exception ") + e.what());
+  }
+  return out;
+}
+
+// Parses source once with every restart made in full and once with the quicker path allowed
+// (the hook, when given, runs after each of its restarts), and describes the first line
+// where the two records differ; empty when they are the same. restarts gets the restarts
+// of the full parse.
+std::string CompareRestartPaths(
+    const std::string& source, bool comments,
+    std::function<void(THTMLParser&, THTMLBuildRestart)> hook = {},
+    std::array<int64_t, HTMLBuildRestartCount>* restarts = nullptr) {
+  THTMLParserChecks full;
+  full.FullRestartsOnly = true;
+  const std::vector<std::string> a = RecordParse(source, comments, full);
+  THTMLParserChecks quick;
+  quick.AfterQuickPath = std::move(hook);
+  const std::vector<std::string> b = RecordParse(source, comments, quick);
+  if (restarts)
+    for (size_t k = 0; k < HTMLBuildRestartCount; ++k) (*restarts)[k] += full.Restarts[k];
+  for (size_t k = 0; k < a.size() || k < b.size(); ++k) {
+    const std::string none = "(nothing)";
+    const std::string& x = k < a.size() ? a[k] : none;
+    const std::string& y = k < b.size() ? b[k] : none;
+    if (x != y) return "line " + std::to_string(k) + ": full [" + x + "] quick [" + y + "]";
+  }
+  return {};
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The "#data" inputs of the tree-construction collection.
+std::vector<std::string> TreeConstructionInputs(const fs::path& dir) {
+  std::vector<std::string> inputs;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() != ".dat") continue;
+    std::istringstream in(ReadFile(e.path()));
+    std::string line, data;
+    bool inData = false;
+    auto flush = [&] {
+      if (inData) inputs.push_back(data);
+      data.clear();
+      inData = false;
+    };
+    while (std::getline(in, line)) {
+      if (line == "#data") {
+        flush();
+        inData = true;
+      } else if (!line.empty() && line[0] == '#' && inData) {
+        flush();
+      } else if (inData) {
+        data += line + "\n";
+      }
+    }
+    flush();
+  }
+  return inputs;
+}
+
+const std::string kHead = "<html><head><title>t</title></head><body>";
+const std::string kTail = "</body></html>";
+
+// One input per kind of restart.
+const struct {
+  THTMLBuildRestart restart;
+  std::string source;
+} kRestartCases[] = {
+    {THTMLBuildRestart::DroppedEndTag, "</html>x"},
+    {THTMLBuildRestart::ClosedCellOrRow, "<table><tr><td><svg><desc><td></desc><circle>"},
+    {THTMLBuildRestart::AddedParent, kHead + "<table><tbody><td>a</td></tbody></table>" + kTail},
+    {THTMLBuildRestart::PlacedBeginTag, "<html><head><base></head></body></html>"},
+};
+
+TEST(RestartComparison, EachKindOfRestartGivesTheSameResultBothWays) {
+  for (const auto& c : kRestartCases) {
+    SCOPED_TRACE(c.source);
+    for (bool comments : {true, false}) {
+      std::array<int64_t, HTMLBuildRestartCount> restarts{};
+      EXPECT_EQ(CompareRestartPaths(c.source, comments, {}, &restarts), "");
+      EXPECT_GT(restarts[size_t(c.restart)], 0);
+    }
+  }
+}
+
+// A change made on the quicker path in any part of the result fails the comparison.
+TEST(RestartComparison, ADifferenceOnTheQuickPathIsSeen) {
+  const struct {
+    const char* what;
+    std::function<void(THTMLParser&, THTMLBuildRestart)> change;
+  } changes[] = {
+      // The walk gives every tag its parent again after a restart, so the tree is changed
+      // through a tag more.
+      {"tree", [](THTMLParser& p, THTMLBuildRestart) { new THTMLParsedTag(&p, "<b>", 0, 0); }},
+      {"text", [](THTMLParser& p, THTMLBuildRestart) { p.Tags.Last()->SetLeadingText("changed"); }},
+      {"attribute", [](THTMLParser& p, THTMLBuildRestart) { p.Tags.Last()->AddAttribute("x=\"1\""); }},
+      {"line", [](THTMLParser& p, THTMLBuildRestart) { ++p.Tags.Last()->Line; }},
+      {"report",
+       [](THTMLParser& p, THTMLBuildRestart) {
+         bool cancel = false;
+         p.Host->ReportParseProblem(nullptr, "extra", 4099, 0, 0, cancel);
+       }},
+      {"progress", [](THTMLParser& p, THTMLBuildRestart) { p.Host->DoProgress("Parsing Document...", 30, 100); }},
+      {"tag text", [](THTMLParser& p, THTMLBuildRestart) { p.TagTexts.Add("<extra>"); }},
+  };
+  for (const auto& c : kRestartCases) {
+    for (const auto& change : changes) {
+      SCOPED_TRACE(c.source + " / " + change.what);
+      EXPECT_NE(CompareRestartPaths(c.source, true, change.change), "");
+    }
+  }
+}
+
+TEST(RestartComparison, CorpusPagesAndFragments) {
+  const fs::path root = fs::path(TESSEL_CORPUS_DIR);
+  if (!fs::is_directory(root / "pages")) GTEST_SKIP() << "no corpus at " << root;
+  int files = 0;
+  std::array<int64_t, HTMLBuildRestartCount> restarts{};
+  for (const char* folder : {"pages", "fragments"}) {
+    if (!fs::is_directory(root / folder)) continue;
+    for (const fs::directory_entry& e : fs::directory_iterator(root / folder)) {
+      if (!e.is_regular_file()) continue;
+      SCOPED_TRACE(e.path().string());
+      const std::string source = ReadFile(e.path());
+      for (bool comments : {true, false}) EXPECT_EQ(CompareRestartPaths(source, comments, {}, &restarts), "");
+      ++files;
+    }
+  }
+  EXPECT_GT(files, 0);
+  EXPECT_GT(restarts[size_t(THTMLBuildRestart::AddedParent)], 0);
+}
+
+TEST(RestartComparison, TreeConstructionCases) {
+  const fs::path dir = fs::path(TESSEL_CORPUS_DIR) / "html5lib-tree-construction";
+  if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+  const std::vector<std::string> inputs = TreeConstructionInputs(dir);
+  ASSERT_FALSE(inputs.empty());
+  std::array<int64_t, HTMLBuildRestartCount> restarts{};
+  for (const std::string& source : inputs) {
+    SCOPED_TRACE(source.substr(0, 80));
+    for (bool comments : {true, false}) EXPECT_EQ(CompareRestartPaths(source, comments, {}, &restarts), "");
+  }
+  // The cases reach every kind of restart.
+  for (size_t k = 0; k < HTMLBuildRestartCount; ++k) EXPECT_GT(restarts[k], 0) << "restart kind " << k;
+}
+
+}  // namespace
+}  // namespace html::test

@@ -184,7 +184,7 @@ void THTMLParser::DetachEndTags() noexcept {
 void THTMLParser::OpenPhaseLinks() {
   if (phaseLinks_.InUse()) return;
   const int32_t count = Tags.Count();
-  phaseLinks_.Open(size_t(count) + size_t(count) / 16 + 64);
+  phaseLinks_.Open(size_t(count) + size_t(count) / 64 + 16);
   for (int32_t k = 0; k < count; ++k) Tags.GetItem(k)->PhaseLinks = phaseLinks_.New();
 }
 

@@ -22,20 +22,20 @@ struct TPhaseLinks {
   // Neighbours in the begin list the tag is in (BeginList below).
   THTMLParsedTag* PrevBegin = nullptr;
   THTMLParsedTag* NextBegin = nullptr;
-  // Neighbours in the list of required tags still waiting for their end tag.
-  THTMLParsedTag* PrevWaiting = nullptr;
-  THTMLParsedTag* NextWaiting = nullptr;
-  // The running number under which the matching pass handled the tag (0: never).
-  uint64_t Seq = 0;
+  // The running number under which the matching pass handled the tag (0: never). The
+  // numbers start again from 0 (TPhaseTable::ResetNumbers) before they could pass 2^32.
+  uint32_t Seq = 0;
   // Memo of one descendant test: the test's number (its answer is StampAnswer).
-  uint64_t Stamp = 0;
+  uint32_t Stamp = 0;
   // How often each of the two open-tag stacks holds the tag.
   uint32_t MatchStackCount = 0;
   uint32_t BuildStackCount = 0;
+  // Membership of the list of required tags still waiting for their end tag: the slot of the
+  // begin lists that holds the tag's neighbours there (0: not in the list). Few tags are in
+  // it at a time, so the neighbours are kept apart from the entry.
+  uint32_t WaitingSlot = 0;
   // The begin list (by tag number) the tag is in, or kNoBeginList.
   uint8_t BeginList = kNoBeginList;
-  // Membership of the waiting list.
-  bool Waiting = false;
   bool StampAnswer = false;
 };
 

@@ -60,14 +60,16 @@ void TBeginLists::Clear() {
     for (THTMLParsedTag* t = list.first; t;) {
       TPhaseLinks& l = links_[t];
       THTMLParsedTag* next = l.NextBegin;
-      l.PrevBegin = l.NextBegin = l.PrevWaiting = l.NextWaiting = nullptr;
+      l.PrevBegin = l.NextBegin = nullptr;
       l.BeginList = kNoBeginList;
-      l.Waiting = false;
+      l.WaitingSlot = 0;
       t = next;
     }
     list.first = list.last = nullptr;
   }
   waitingFirst_ = waitingLast_ = nullptr;
+  std::vector<TWaitingLinks>().swap(waiting_);
+  std::vector<uint32_t>().swap(freeWaiting_);
 }
 
 }  // namespace html::detail

@@ -62,22 +62,34 @@ public:
     if (next_ == end_) Grow(kBlock);
     return next_++;
   }
+  // Sets Seq and Stamp of every entry to 0.
+  void ResetNumbers() {
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      TPhaseLinks* at = blocks_[b].get();
+      TPhaseLinks* end = b + 1 == blocks_.size() ? next_ : at + blockSizes_[b];
+      for (; at != end; ++at) at->Seq = at->Stamp = 0;
+    }
+  }
   // Frees every entry; the tags' pointers are not read again until the next Open.
   void Close() {
     blocks_.clear();
+    blockSizes_.clear();
     next_ = end_ = nullptr;
     inUse_ = false;
   }
 
 private:
-  static constexpr size_t kBlock = 1024;
+  // Tags made while the table is in use are few; their entries come in small blocks.
+  static constexpr size_t kBlock = 64;
   void Grow(size_t count) {
     blocks_.push_back(std::make_unique<TPhaseLinks[]>(count));
+    blockSizes_.push_back(count);
     next_ = blocks_.back().get();
     end_ = next_ + count;
   }
 
   std::vector<std::unique_ptr<TPhaseLinks[]>> blocks_;
+  std::vector<size_t> blockSizes_;
   TPhaseLinks* next_ = nullptr;
   TPhaseLinks* end_ = nullptr;
   bool inUse_ = false;
@@ -163,12 +175,22 @@ public:
   // Takes tag out of whatever list it is in.
   void Forget(THTMLParsedTag* tag);
   [[nodiscard]] THTMLParsedTag* LastWaiting() const { return waitingLast_; }
+  // The tag added to the waiting list before tag; nil for the first or a tag not in it.
+  [[nodiscard]] THTMLParsedTag* PrevWaiting(const THTMLParsedTag* tag) const {
+    const uint32_t slot = links_[tag].WaitingSlot;
+    return slot ? waiting_[slot].prev : nullptr;
+  }
+  // Empties every list and frees the waiting list's slots.
   void Clear();
 
 private:
   struct TList {
     THTMLParsedTag* first = nullptr;
     THTMLParsedTag* last = nullptr;
+  };
+  struct TWaitingLinks {
+    THTMLParsedTag* prev = nullptr;
+    THTMLParsedTag* next = nullptr;
   };
   void Unlink(THTMLParsedTag* tag) {
     TPhaseLinks& l = links_[tag];
@@ -177,26 +199,40 @@ private:
     (l.NextBegin ? links_[l.NextBegin].PrevBegin : list.last) = l.PrevBegin;
     l.PrevBegin = l.NextBegin = nullptr;
     l.BeginList = kNoBeginList;
-    if (l.Waiting) UnlinkWaiting(l);
+    if (l.WaitingSlot) UnlinkWaiting(l);
   }
   void AddWaiting(THTMLParsedTag* tag, TPhaseLinks& l) {
-    l.Waiting = true;
-    l.PrevWaiting = waitingLast_;
-    l.NextWaiting = nullptr;
-    (waitingLast_ ? links_[waitingLast_].NextWaiting : waitingFirst_) = tag;
+    uint32_t slot;
+    if (!freeWaiting_.empty()) {
+      slot = freeWaiting_.back();
+      freeWaiting_.pop_back();
+    } else {
+      // Slot 0 stands for "not in the list". Every slot can be freed without an allocation.
+      if (waiting_.empty()) waiting_.emplace_back();
+      slot = uint32_t(waiting_.size());
+      waiting_.emplace_back();
+      freeWaiting_.reserve(waiting_.size());
+    }
+    l.WaitingSlot = slot;
+    waiting_[slot] = {waitingLast_, nullptr};
+    (waitingLast_ ? waiting_[links_[waitingLast_].WaitingSlot].next : waitingFirst_) = tag;
     waitingLast_ = tag;
   }
   void UnlinkWaiting(TPhaseLinks& l) {
-    (l.PrevWaiting ? links_[l.PrevWaiting].NextWaiting : waitingFirst_) = l.NextWaiting;
-    (l.NextWaiting ? links_[l.NextWaiting].PrevWaiting : waitingLast_) = l.PrevWaiting;
-    l.PrevWaiting = l.NextWaiting = nullptr;
-    l.Waiting = false;
+    const TWaitingLinks w = waiting_[l.WaitingSlot];
+    (w.prev ? waiting_[links_[w.prev].WaitingSlot].next : waitingFirst_) = w.next;
+    (w.next ? waiting_[links_[w.next].WaitingSlot].prev : waitingLast_) = w.prev;
+    freeWaiting_.push_back(l.WaitingSlot);
+    l.WaitingSlot = 0;
   }
 
   TPhaseTable& links_;
   TList lists_[HTMLTagCount];
   THTMLParsedTag* waitingFirst_ = nullptr;
   THTMLParsedTag* waitingLast_ = nullptr;
+  // The waiting list's neighbours by slot, and the slots free for reuse (room reserved for all).
+  std::vector<TWaitingLinks> waiting_;
+  std::vector<uint32_t> freeWaiting_;
 };
 
 }  // namespace html::detail

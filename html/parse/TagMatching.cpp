@@ -84,7 +84,7 @@ bool THTMLParser::IsHandledDescendant(THTMLParsedTag* tag, THTMLParsedTag* ances
   }
   for (THTMLParsedTag* a : ancestorPath_) {
     detail::TPhaseLinks& l = phaseLinks_[a];
-    l.Stamp = descendantTest_;
+    l.Stamp = uint32_t(descendantTest_);
     l.StampAnswer = answer;
   }
   return answer;
@@ -99,7 +99,7 @@ void THTMLParser::ForgetWaitingAfter(THTMLParsedTag* begin, THTMLParsedTag* d) {
   const uint64_t seq = phaseLinks_[begin].Seq;
   ++descendantTest_;
   while (d && phaseLinks_[d].Seq > seq) {
-    THTMLParsedTag* prev = phaseLinks_[d].PrevWaiting;
+    THTMLParsedTag* prev = openBegins_.PrevWaiting(d);
     if (d->EndTagRequired && !d->HasEndTag() && IsHandledDescendant(d, begin))
       openBegins_.Remove(d->EffectiveTagType(), d);
     d = prev;
@@ -241,14 +241,23 @@ void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
 }
 
 void THTMLParser::MatchTags() {
+  // The property lists are not read after this point; emptying both keeps them from naming
+  // tags that a repair destroys later, and their memory goes before the bookkeeping is made.
+  for (auto& list : BeginTags) list.Clear();
+  for (auto& list : EndTags) list.Clear();
   OpenPhaseLinks();
   matchStack_.Clear();
   matchParent_ = nullptr;
-  // The property lists are not read after this point; emptying both keeps them from naming
-  // tags that a repair destroys later.
-  for (auto& list : BeginTags) list.Clear();
-  for (auto& list : EndTags) list.Clear();
   openBegins_.Clear();
+  // A run numbers at most every tag and one row per tag, and makes at most as many descendant
+  // tests; the 32-bit numbers of the bookkeeping start again from 0 before they could wrap,
+  // which leaves every earlier tag numbered below this run as before.
+  const uint64_t runBound = 2 * uint64_t(Tags.Count()) + 2;
+  if (matchSeq_ + runBound > UINT32_MAX || descendantTest_ + runBound > UINT32_MAX) {
+    phaseLinks_.ResetNumbers();
+    matchSeq_ = 0;
+    descendantTest_ = 0;
+  }
   matchRunStart_ = matchSeq_ + 1;
 
   // The outer bounds: one html begin tag in front, one html end tag behind.
@@ -296,7 +305,7 @@ void THTMLParser::MatchTags() {
     if (k + detail::kPrefetchAhead < Tags.Count())
       detail::PrefetchTagHead(Tags.GetItem(k + detail::kPrefetchAhead));
     THTMLParsedTag* tag = Tags.GetItem(k);
-    phaseLinks_[tag].Seq = ++seq;
+    phaseLinks_[tag].Seq = uint32_t(++seq);
     tag->SetParent(matchParent_);
     const bool underScript = matchParent_ && matchParent_->TagType == ttScript;
     THTMLTagType type = underScript && tag->TagType != ttScript ? THTMLTagType(ttComment)
@@ -314,7 +323,7 @@ void THTMLParser::MatchTags() {
       auto* row = new THTMLParsedTag(this, "<tr title=\"created by parser\">", tag->Line,
                                      tag->Column);
       row->MoveTo(k);
-      phaseLinks_[row].Seq = ++seq;
+      phaseLinks_[row].Seq = uint32_t(++seq);
       row->SetParent(matchParent_);
       MatchPush(row);
       tag = row;

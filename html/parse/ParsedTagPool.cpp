@@ -41,7 +41,8 @@ TParsedTagPool::TParsedTagPool(size_t objectSize)
                 kSlotAlignment * kSlotAlignment) {}
 
 TParsedTagPool::~TParsedTagPool() {
-  for (TBlock& block : blocks_) MarkUsed(block.memory.get(), block.size);
+  for (TBlock& block : blocks_)
+    if (block.memory) MarkUsed(block.start, block.size);
 }
 
 void TParsedTagPool::Grow() {
@@ -50,45 +51,59 @@ void TParsedTagPool::Grow() {
   // operator new[] of std::byte gives memory aligned for any fundamental type, and every slot
   // is a multiple of that alignment.
   const size_t size = slots * slotSize_;
-  TBlock block{std::unique_ptr<std::byte[]>(new std::byte[size]), size, 0};
-  cursor_ = block.memory.get();
+  TBlock block{std::unique_ptr<std::byte[]>(new std::byte[size]), nullptr, size, 0};
+  block.start = block.memory.get();
+  cursor_ = block.start;
   blockEnd_ = cursor_ + size;
   MarkUnused(cursor_, size);
   if (!draining_) {
     blocks_.push_back(std::move(block));
     return;
   }
+  // The new memory may lie where a freed block was: its entry goes first.
+  SweepFreedBlocks();
   const auto at = std::upper_bound(blocks_.begin(), blocks_.end(), cursor_,
-                                   [](const std::byte* p, const TBlock& b) { return p < b.memory.get(); });
+                                   [](const std::byte* p, const TBlock& b) { return p < b.start; });
   blocks_.insert(at, std::move(block));
 }
 
 TParsedTagPool::TBlock* TParsedTagPool::BlockOf(const void* object) noexcept {
   const auto* p = static_cast<const std::byte*>(object);
   auto at = std::upper_bound(blocks_.begin(), blocks_.end(), p,
-                             [](const std::byte* q, const TBlock& b) { return q < b.memory.get(); });
+                             [](const std::byte* q, const TBlock& b) { return q < b.start; });
   if (at == blocks_.begin()) return nullptr;
   --at;
-  return p < at->memory.get() + at->size ? &*at : nullptr;
+  return at->memory && p < at->start + at->size ? &*at : nullptr;
 }
 
+// A freed block keeps its entry, so that freeing one moves no other; the freed entries are
+// swept out once they are half of all, which keeps a free constant time on average (erasing
+// each at once made giving back the tags of a large page quadratic in its blocks).
 void TParsedTagPool::FreeBlock(TBlock& block) noexcept {
-  MarkUsed(block.memory.get(), block.size);
-  blocks_.erase(blocks_.begin() + (&block - blocks_.data()));
+  MarkUsed(block.start, block.size);
+  block.memory.reset();
+  block.live = 0;
+  if (++freedBlocks_ * 2 > blocks_.size()) SweepFreedBlocks();
+}
+
+void TParsedTagPool::SweepFreedBlocks() noexcept {
+  if (freedBlocks_ == 0) return;
+  std::erase_if(blocks_, [](const TBlock& b) { return !b.memory; });
+  freedBlocks_ = 0;
 }
 
 bool TParsedTagPool::IsCursorBlock(const TBlock& block) const noexcept {
-  const std::byte* start = block.memory.get();
-  return cursor_ >= start && cursor_ < start + block.size;
+  const std::byte* start = block.start;
+  return block.memory && cursor_ >= start && cursor_ < start + block.size;
 }
 
 void TParsedTagPool::StartDraining() {
   if (draining_) return;
   std::sort(blocks_.begin(), blocks_.end(),
-            [](const TBlock& a, const TBlock& b) { return a.memory.get() < b.memory.get(); });
+            [](const TBlock& a, const TBlock& b) { return a.start < b.start; });
   draining_ = true;
   for (TBlock& block : blocks_) {
-    const std::byte* start = block.memory.get();
+    const std::byte* start = block.start;
     const std::byte* end = start + block.size;
     // The block being handed out counts only the slots before the cursor.
     if (cursor_ >= start && cursor_ <= end) end = cursor_;
@@ -102,7 +117,7 @@ void TParsedTagPool::StartDraining() {
   free_ = nullptr;
   // A block with no live slot goes now, unless new slots are still cut from it.
   for (TBlock& block : blocks_)
-    if (block.live == 0 && !IsCursorBlock(block)) MarkUsed(block.memory.get(), block.size);
+    if (block.live == 0 && !IsCursorBlock(block)) MarkUsed(block.start, block.size);
   std::erase_if(blocks_, [this](const TBlock& block) { return block.live == 0 && !IsCursorBlock(block); });
 }
 

@@ -47,7 +47,10 @@ private:
   size_t slotSize_;
   size_t nextBlockSlots_ = 8;
   struct TBlock {
+    // Null once the block is freed: a freed block keeps its entry (and its start address, by
+    // which the entries are ordered) until the freed entries are swept out together.
     std::unique_ptr<std::byte[]> memory;
+    std::byte* start;
     size_t size;
     // Live slots, counted from StartDraining on.
     size_t live;
@@ -55,8 +58,10 @@ private:
   // The block that holds object, while draining (blocks_ is then kept in address order).
   [[nodiscard]] TBlock* BlockOf(const void* object) noexcept;
   void FreeBlock(TBlock& block) noexcept;
+  void SweepFreedBlocks() noexcept;
   [[nodiscard]] bool IsCursorBlock(const TBlock& block) const noexcept;
   std::vector<TBlock> blocks_;
+  size_t freedBlocks_ = 0;
   std::byte* cursor_ = nullptr;
   std::byte* blockEnd_ = nullptr;
   TFreeSlot* free_ = nullptr;

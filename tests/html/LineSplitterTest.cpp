@@ -12,6 +12,7 @@
 #include "html/lines/LineSplitter.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "tests/support/CorpusFiles.h"
 
 namespace html {
 namespace {
@@ -238,12 +239,7 @@ TEST(LineList, CloseLineMatchesTheDepthScan) {
   EXPECT_EQ(list.FindCloseLine(list.Count(), ttDiv), -1);
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::ReadCorpusFile;
 
 // Splits one text and checks what every split must give: either the lines, each a whole tag
 // or a clean text run, or the one error of a tag cut short with that tag as the last line.
@@ -281,7 +277,7 @@ TEST(LineSplitter, CorpusPagesAndFragmentsFinish) {
     if (!fs::is_directory(root / folder)) continue;
     for (const fs::directory_entry& e : fs::directory_iterator(root / folder)) {
       SCOPED_TRACE(e.path().string());
-      CheckSplit(ReadFile(e.path()));
+      CheckSplit(ReadCorpusFile(e.path()));
       ++files;
     }
   }
@@ -294,30 +290,10 @@ TEST(LineSplitter, MalformedMarkupFinishes) {
   const fs::path dir = fs::path(TESSEL_CORPUS_DIR) / "html5lib-tree-construction";
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
   int inputs = 0;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    if (e.path().extension() != ".dat") continue;
-    std::istringstream in(ReadFile(e.path()));
-    std::string line, data;
-    bool inData = false;
-    auto flush = [&] {
-      if (!inData) return;
-      SCOPED_TRACE(e.path().filename().string() + ": " + data.substr(0, 80));
-      CheckSplit(data);
-      ++inputs;
-      data.clear();
-      inData = false;
-    };
-    while (std::getline(in, line)) {
-      if (line == "#data") {
-        flush();
-        inData = true;
-      } else if (!line.empty() && line[0] == '#' && inData) {
-        flush();
-      } else if (inData) {
-        data += line + "\n";
-      }
-    }
-    flush();
+  for (const testsupport::TCorpusInput& input : testsupport::TreeConstructionInputs(dir)) {
+    SCOPED_TRACE(input.File + ": " + input.Data.substr(0, 80));
+    CheckSplit(input.Data);
+    ++inputs;
   }
   EXPECT_GT(inputs, 0);
 }

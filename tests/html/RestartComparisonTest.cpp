@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "html/parse/Parser.h"
+#include "tests/support/CorpusFiles.h"
 
 namespace html::test {
 namespace {
@@ -110,38 +111,7 @@ std::string CompareRestartPaths(
   return {};
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The "#data" inputs of the tree-construction collection.
-std::vector<std::string> TreeConstructionInputs(const fs::path& dir) {
-  std::vector<std::string> inputs;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    if (e.path().extension() != ".dat") continue;
-    std::istringstream in(ReadFile(e.path()));
-    std::string line, data;
-    bool inData = false;
-    auto flush = [&] {
-      if (inData) inputs.push_back(data);
-      data.clear();
-      inData = false;
-    };
-    while (std::getline(in, line)) {
-      if (line == "#data") {
-        flush();
-        inData = true;
-      } else if (!line.empty() && line[0] == '#' && inData) {
-        flush();
-      } else if (inData) {
-        data += line + "\n";
-      }
-    }
-    flush();
-  }
-  return inputs;
-}
+using testsupport::ReadCorpusFile;
 
 const std::string kHead = "<html><head><title>t</title></head><body>";
 const std::string kTail = "</body></html>";
@@ -206,7 +176,7 @@ TEST(RestartComparison, CorpusPagesAndFragments) {
     for (const fs::directory_entry& e : fs::directory_iterator(root / folder)) {
       if (!e.is_regular_file()) continue;
       SCOPED_TRACE(e.path().string());
-      const std::string source = ReadFile(e.path());
+      const std::string source = ReadCorpusFile(e.path());
       for (bool comments : {true, false}) EXPECT_EQ(CompareRestartPaths(source, comments, {}, &restarts), "");
       ++files;
     }
@@ -218,11 +188,12 @@ TEST(RestartComparison, CorpusPagesAndFragments) {
 TEST(RestartComparison, TreeConstructionCases) {
   const fs::path dir = fs::path(TESSEL_CORPUS_DIR) / "html5lib-tree-construction";
   if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
-  const std::vector<std::string> inputs = TreeConstructionInputs(dir);
+  const std::vector<testsupport::TCorpusInput> inputs = testsupport::TreeConstructionInputs(dir);
   ASSERT_FALSE(inputs.empty());
   std::array<int64_t, HTMLBuildRestartCount> restarts{};
-  for (const std::string& source : inputs) {
-    SCOPED_TRACE(source.substr(0, 80));
+  for (const testsupport::TCorpusInput& input : inputs) {
+    const std::string& source = input.Data;
+    SCOPED_TRACE(input.File + ": " + source.substr(0, 80));
     for (bool comments : {true, false}) EXPECT_EQ(CompareRestartPaths(source, comments, {}, &restarts), "");
   }
   // The cases reach every kind of restart.

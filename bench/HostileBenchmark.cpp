@@ -9,13 +9,19 @@
 // - table cell text: the same with no end tags, so that each cell's text runs to the next
 //   cell; the load, then the free.
 // A row's figure is the least time over the rounds (each round makes a fresh document). The
+// process keeps the memory it has freed instead of handing it back to the system after every
+// round (malloc's trim and mmap thresholds raised), so that a round times the decoder and not
+// the system clearing fresh pages for it: with the default thresholds every large page's tree
+// is built in newly mapped memory, and that cost grows faster than the page on the first
+// doubling that leaves the processor's caches, which reads as a ratio near 2.8 for work whose
+// instruction count doubles exactly.
 // doubling ratio of a step is its time over the previous step's; sound behaviour (linear or
 // n log n) keeps every ratio at most 2.5. The indentation that the re-formatting writer gives
 // a tree nested n deep is quadratic in size by definition and is not measured.
 //
 // Output: one line per shape and size, then per shape the line scripts read,
 //   doubling <shape>: X.XX X.XX     the ratios 2n/n and 4n/2n
-// and last whether the bar holds. Options: --rounds N (default 3); --filter TEXT, only the
+// and last whether the bar holds. Options: --rounds N (default 5); --filter TEXT, only the
 // shapes whose name holds TEXT; --scale F, every n multiplied by F (a quick look: 0.1);
 // --check, exit status 1 when a ratio is above 2.5.
 #include <algorithm>
@@ -23,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,7 +138,7 @@ std::vector<TShape> Shapes() {
 }
 
 struct TOptions {
-  int32_t Rounds = 3;
+  int32_t Rounds = 5;
   std::string Filter;
   double Scale = 1.0;
   bool Check = false;
@@ -168,6 +175,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_Hostile [--rounds N] [--filter TEXT] [--scale F] [--check]\n");
     return 2;
   }
+  // Freed memory stays in the process between rounds (see the header).
+  mallopt(M_TRIM_THRESHOLD, INT32_MAX);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
   std::printf("Hostile pages: least time of %d rounds; doubling ratio = time / time at half the size\n",
               options.Rounds);
   std::printf("  %-24s %10s %12s %10s\n", "shape", "n", "seconds", "ratio");

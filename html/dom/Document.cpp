@@ -14,7 +14,17 @@ void DestroyLinked(THTMLElement*& link) {
 }
 }  // namespace
 
+namespace detail {
+TNodeStore* NodeStoreOf(THTMLDocument* document) { return document->NodeStoreForNodes(); }
+}  // namespace detail
+
 void THTMLDocument::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+  // An inner document makes its nodes where its owner document does, so that a frame costs no
+  // store of its own.
+  if (detail::TNodeStore* shared = ownerDocument ? ownerDocument->GetNodeStore() : nullptr) {
+    shared->Hold();
+    nodeStore_ = shared;
+  }
   headers_ = std::make_unique<THTMLNodeCollection>(nullptr);
   bodies_ = std::make_unique<THTMLNodeCollection>(nullptr);
   THTMLElement::Construct(ownerDocument, collection);
@@ -37,6 +47,14 @@ void THTMLDocument::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection*
   Images = std::make_unique<THTMLImageCollection>(this);
   StyleSheets = std::make_unique<THTMLStyleSheetsCollection>(this);
   Scripts = std::make_unique<THTMLScriptsCollection>(this);
+  constructed_ = true;
+}
+
+detail::TNodeStore* THTMLDocument::NodeStoreForNodes() {
+  // The few nodes of the construction (the initial frameset) stay on the general heap, so that
+  // a document that never loads holds no block of a store.
+  if (!nodeStore_ && constructed_) nodeStore_ = detail::TNodeStore::Make();
+  return nodeStore_;
 }
 
 void THTMLDocument::Teardown() noexcept {
@@ -64,6 +82,14 @@ void THTMLDocument::Teardown() noexcept {
   headers_.reset();
   bodies_.reset();
   THTMLElement::Teardown();
+}
+
+void THTMLDocument::TeardownAfterChildren() noexcept {
+  THTMLElement::TeardownAfterChildren();
+  // The store goes now unless nodes made in it live on elsewhere.
+  detail::TNodeStore* store = nodeStore_;
+  nodeStore_ = nullptr;
+  if (store) store->Release();
 }
 
 THTMLElement* THTMLDocument::FirstJoined(THTMLNodeCollection& candidates) {

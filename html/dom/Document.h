@@ -153,6 +153,13 @@ public:
   [[nodiscard]] THTMLElement* GetFrameSet() const { return frameSet_; }
   void SetFrameSet(THTMLElement* frameSet) { frameSet_ = frameSet; }
 
+  // The node store the document's nodes are made in: its own, or, for an inner document, the
+  // one its owner document makes its nodes in. Kept until the document is destroyed.
+  [[nodiscard]] detail::TNodeStore* GetNodeStore() const noexcept { return nodeStore_; }
+  // The store new nodes of the document are made in, made with the first of them after the
+  // construction; nil during the construction.
+  [[nodiscard]] detail::TNodeStore* NodeStoreForNodes();
+
   [[nodiscard]] rtl::TStringList& GetSourceLines() { return *sourceLines_; }
   // The element creation's source text, which the tree's texts view: once the parse has built
   // the tree, the source lines share it rather than keep a copy (detail::TSourceLines).
@@ -243,6 +250,7 @@ public:
 
 protected:
   void Teardown() noexcept override;
+  void TeardownAfterChildren() noexcept override;
 
 private:
   [[nodiscard]] THTMLElement* FirstJoined(THTMLNodeCollection& candidates);
@@ -251,6 +259,8 @@ private:
   // Parse's steps, under the busy guard of the caller.
   void ParseSource();
 
+  detail::TNodeStore* nodeStore_ = nullptr;
+  bool constructed_ = false;
   THTMLElement* header_ = nullptr;
   THTMLElement* body_ = nullptr;
   THTMLElement* frameSet_ = nullptr;

@@ -156,10 +156,16 @@ void TAttributeList::MakeList() const {
     state_ = reinterpret_cast<uintptr_t>(new rtl::TStringList());
     return;
   }
-  MakeListFrom(Spans(), size_t(state_ >> kCountShift));
+  MakeListFrom(Spans(), size_t(state_ >> kCountShift), (state_ & kStoredBit) != 0);
 }
 
-void TAttributeList::MakeListFrom(const TSpans* spans, size_t count) const {
+void TAttributeList::FreeSpans(const TSpans* spans, size_t count, bool stored) noexcept {
+  void* block = const_cast<TSpans*>(spans);
+  if (stored) TNodeStore::Of(block)->Free(block, SpansSize(count));
+  else ::operator delete(block);
+}
+
+void TAttributeList::MakeListFrom(const TSpans* spans, size_t count, bool stored) const {
   auto list = std::make_unique<rtl::TStringList>();
   list->SetCapacity(int32_t(count));
   const TSpan* lines = spans->Lines();
@@ -177,13 +183,16 @@ void TAttributeList::MakeListFrom(const TSpans* spans, size_t count) const {
     list->Add(std::move(line));
   }
   state_ = reinterpret_cast<uintptr_t>(list.release());
-  ::operator delete(const_cast<TSpans*>(spans));
+  FreeSpans(spans, count, stored);
 }
 
 void TAttributeList::Free() noexcept {
   if ((state_ & kTagMask) == kSpansTag) {
-    ::operator delete(const_cast<TSpans*>(Spans()));
+    const TSpans* spans = Spans();
+    const size_t count = size_t(state_ >> kCountShift);
+    const bool stored = (state_ & kStoredBit) != 0;
     state_ = kOpen;
+    FreeSpans(spans, count, stored);
   }
   // A list made again while the old one is freed is freed too.
   while (HoldsList()) {

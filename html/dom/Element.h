@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "html/dom/Node.h"
+#include "html/dom/NodeStore.h"
 #include "html/parse/Tags.h"
 #include "platform/rtl/StringList.h"
 
@@ -95,9 +96,10 @@ public:
     state_ = kClosed;
   }
   // Keeps count lines as spans of source (an open holder with nothing made only; the caller
-  // keeps source alive for the element's life). Does nothing otherwise.
+  // keeps source alive for the element's life), in a block of store when it is given and the
+  // block fits it. Does nothing otherwise.
   template <class Span>
-  void ViewLines(const char* source, const Span* spans, uint32_t count);
+  void ViewLines(const char* source, const Span* spans, uint32_t count, TNodeStore* store);
   [[nodiscard]] rtl::TStringList* get() const {
     if (state_ == kOpen || (state_ & kTagMask) == kSpansTag) MakeList();
     return HoldsList() ? reinterpret_cast<rtl::TStringList*>(state_) : nullptr;
@@ -121,15 +123,20 @@ private:
   static constexpr uintptr_t kOpen = 1;
   static constexpr uintptr_t kTagMask = 3;
   static constexpr uintptr_t kSpansTag = 3;
-  // The number of spans stands in the top bits of state_, above any address of the block.
-  static constexpr int kCountShift = 48;
-  static constexpr uint32_t kMostSpans = 0xFFFF;
+  // The number of spans stands in the top bits of state_, above any address of the block, and
+  // below it the bit that tells a block of a node store from one of the general heap.
+  static constexpr int kStoredShift = 48;
+  static constexpr uintptr_t kStoredBit = uintptr_t(1) << kStoredShift;
+  static constexpr int kCountShift = kStoredShift + 1;
+  static constexpr uint32_t kMostSpans = 0x7FFF;
   static_assert(sizeof(uintptr_t) == 8);
   [[nodiscard]] const TSpans* Spans() const {
-    return reinterpret_cast<const TSpans*>(state_ & ((uintptr_t(1) << kCountShift) - 1) & ~kTagMask);
+    return reinterpret_cast<const TSpans*>(state_ & (kStoredBit - 1) & ~kTagMask);
   }
+  [[nodiscard]] static size_t SpansSize(size_t count) { return sizeof(TSpans) + sizeof(TSpan) * count; }
+  static void FreeSpans(const TSpans* spans, size_t count, bool stored) noexcept;
   void MakeList() const;
-  void MakeListFrom(const TSpans* spans, size_t count) const;
+  void MakeListFrom(const TSpans* spans, size_t count, bool stored) const;
   void Free() noexcept;
   // 0 closed, 1 open, a list, or a TSpans block with kSpansTag in its low bits and the number
   // of spans in its top bits.
@@ -137,9 +144,11 @@ private:
 };
 
 template <class Span>
-void TAttributeList::ViewLines(const char* source, const Span* spans, uint32_t count) {
+void TAttributeList::ViewLines(const char* source, const Span* spans, uint32_t count, TNodeStore* store) {
   if (state_ != kOpen || count == 0) return;
-  void* block = ::operator new(sizeof(TSpans) + sizeof(TSpan) * count);
+  const size_t size = SpansSize(count);
+  const bool stored = store && TNodeStore::Fits(size);
+  void* block = stored ? store->Allocate(size) : ::operator new(size);
   auto* header = new (block) TSpans{source};
   auto* lines = reinterpret_cast<TSpan*>(header + 1);
   for (uint32_t i = 0; i < count; ++i)
@@ -148,8 +157,8 @@ void TAttributeList::ViewLines(const char* source, const Span* spans, uint32_t c
   state_ = address | kSpansTag;
   // More spans than the top bits count (or a block whose address reaches them): the list is
   // made at once.
-  if (count > kMostSpans || (address >> kCountShift) != 0) MakeListFrom(header, count);
-  else state_ |= uintptr_t(count) << kCountShift;
+  if (count > kMostSpans || (address >> kStoredShift) != 0) MakeListFrom(header, count, stored);
+  else state_ |= (uintptr_t(count) << kCountShift) | (stored ? kStoredBit : 0);
 }
 }  // namespace detail
 
@@ -300,7 +309,7 @@ private:
 template <class T>
 T* CreateFromTag(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   static_assert(std::is_base_of_v<THTMLElement, T>, "elements only");
-  T* element = new T();
+  T* element = detail::NewNode<T>(ownerDocument);
   static_cast<THTMLElement*>(element)->attributesFromTag_ = true;
   detail::ConstructNode(element, ownerDocument, collection);
   return element;

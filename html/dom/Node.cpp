@@ -75,6 +75,12 @@ void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDO
   if (!std::is_sorted(out.begin(), out.end(), byJoin)) std::sort(out.begin(), out.end(), byJoin);
 }
 
+std::unique_ptr<THTMLElementCollection> TMakeChildList::Make(THTMLDOMNode* owner) {
+  if (TNodeStore* store = owner->RecordStore())
+    return THTMLNodeCollection::MakeInStore<THTMLElementCollection>(*store, owner);
+  return std::make_unique<THTMLElementCollection>(owner);
+}
+
 void ReleaseLife(TNodeLife* life) noexcept {
   if (life && --life->refs == 0) delete life;
 }
@@ -88,6 +94,13 @@ THTMLDOMNode::~THTMLDOMNode() {
   }
   // The texts' views go with the node; nothing reads them after this.
   detail::ReleaseSource(textSource_);
+}
+
+void THTMLDOMNode::operator delete(THTMLDOMNode* node, std::destroying_delete_t, size_t size) noexcept {
+  detail::TNodeStore* store = node->RecordStore();
+  node->~THTMLDOMNode();
+  if (store) store->Free(node, size);
+  else ::operator delete(node, size);
 }
 
 bool THTMLDOMNode::HoldTextSource(detail::TTextSource* source) noexcept {

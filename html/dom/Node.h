@@ -27,12 +27,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "html/dom/NodeCollection.h"
+#include "html/dom/NodeStore.h"
 #include "html/dom/NodeText.h"
 #include "platform/rtl/Object.h"
 
@@ -62,6 +64,13 @@ enum THTMLNodeKind : uint8_t {
 class THTMLDOMNode;
 
 namespace detail {
+// The node store a document makes its nodes in; nil for none.
+[[nodiscard]] TNodeStore* NodeStoreOf(THTMLDocument* document);
+// The record of a new node of class T, its members initialised: in the node store of
+// ownerDocument when there is one, else on the general heap.
+template <class T>
+T* NewNode(THTMLDocument* ownerDocument);
+
 // The record weak references share with their node: node is nil once the node is going. The
 // node holds one of refs; the record goes with the last holder.
 struct TNodeLife {
@@ -89,6 +98,11 @@ struct TMakeNew {
 template <class T>
 struct TMakeNew<T, void> {
   [[nodiscard]] static std::unique_ptr<T> Make() { return std::make_unique<T>(); }
+};
+// A node's child list: in the store of the node's record when the record has one.
+struct TMakeChildList {
+  [[nodiscard]] static std::unique_ptr<THTMLElementCollection> Make(THTMLDOMNode* owner);
+  [[nodiscard]] static THTMLDOMNode* OwnerOf(const THTMLElementCollection& list) { return list.GetOwnerNode(); }
 };
 
 template <class T, class Owner = void, class Maker = TMakeNew<T, Owner>>
@@ -195,13 +209,22 @@ public:
   [[nodiscard]] bool IsOnlyChildIn(const THTMLNodeCollection* list) const;
   // True while Destroy runs on the node.
   [[nodiscard]] bool IsGoing() const { return going_; }
+  // The node store the node's record lives in; nil for a record of the general heap.
+  [[nodiscard]] detail::TNodeStore* RecordStore() const noexcept {
+    return inStore_ ? detail::TNodeStore::Of(this) : nullptr;
+  }
+
+  // A node's record goes back to where it came from: its node store or the general heap.
+  static void operator delete(THTMLDOMNode* node, std::destroying_delete_t, size_t size) noexcept;
+  // For a construction of members that fails.
+  static void operator delete(void* record) noexcept { ::operator delete(record); }
   // When the node joined the tree: every node made later has a larger serial.
   [[nodiscard]] uint64_t JoinSerial() const { return joinSerial_; }
 
   // Made when first read: a view costs nothing until someone looks at it.
   detail::TMadeOnUse<THTMLDescendantView, THTMLDOMNode> AllNodes{this};
   // Made when first read: a node that never has a child (a text run, mostly) keeps no list.
-  detail::TMadeOnUse<THTMLElementCollection, THTMLDOMNode> ChildNodes{this};
+  detail::TMadeOnUse<THTMLElementCollection, THTMLDOMNode, detail::TMakeChildList> ChildNodes{this};
   THTMLNodeText LeadingText;
   THTMLNodeText CloseLeadingText;
   int32_t Line = 0;
@@ -225,6 +248,8 @@ private:
   friend class NodeRef;
   friend void Destroy(THTMLDOMNode* node) noexcept;
   friend void detail::CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out);
+  template <class T>
+  friend T* detail::NewNode(THTMLDocument* ownerDocument);
 
   struct TMembership {
     THTMLNodeCollection* collection;
@@ -265,7 +290,8 @@ private:
   // The 4-byte members last, so that they pack with the texts and a subclass's small members.
   THTMLNodeText tagStr_;
   int32_t inCounts_[2] = {0, 0};
-  bool going_ = false;
+  bool going_ : 1 = false;
+  bool inStore_ : 1 = false;
 };
 
 // Destroys a node and its subtree (see the life cycle above). Never throws.
@@ -287,9 +313,28 @@ void ConstructNode(THTMLDOMNode* node, THTMLDocument* ownerDocument, THTMLNodeCo
 // Makes a node of class T (see the life cycle above). The result belongs to the owner node of
 // collection; when collection is nil or has no owner node, it belongs to the caller.
 template <class T>
-T* Create(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+T* detail::NewNode(THTMLDocument* ownerDocument) {
   static_assert(std::is_base_of_v<THTMLDOMNode, T>, "nodes only");
-  T* node = new T();
+  if constexpr (TNodeStore::Fits(sizeof(T))) {
+    if (TNodeStore* store = ownerDocument ? NodeStoreOf(ownerDocument) : nullptr) {
+      void* record = store->Allocate(sizeof(T));
+      T* node;
+      try {
+        node = ::new (record) T();
+      } catch (...) {
+        store->Free(record, sizeof(T));
+        throw;
+      }
+      static_cast<THTMLDOMNode*>(node)->inStore_ = true;
+      return node;
+    }
+  }
+  return new T();
+}
+
+template <class T>
+T* Create(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+  T* node = detail::NewNode<T>(ownerDocument);
   detail::ConstructNode(node, ownerDocument, collection);
   return node;
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "html/dom/Node.h"
+#include "html/dom/NodeStore.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace html {
@@ -22,20 +23,45 @@ void BumpTreeVersion() noexcept { gTreeVersion.fetch_add(1, std::memory_order_re
 
 THTMLNodeCollection::THTMLNodeCollection(THTMLDOMNode* ownerNode) : ownerNode_(ownerNode) {}
 
+namespace detail {
+void* AllocateCollection(TNodeStore& store) { return store.Allocate(sizeof(THTMLNodeCollection)); }
+}  // namespace detail
+
 THTMLNodeCollection::~THTMLNodeCollection() {
   FreeItems();
   ownerNode_ = nullptr;
-  ::operator delete(items_);
+  FreeItemBlock(items_, capacity_);
+}
+
+void THTMLNodeCollection::operator delete(THTMLNodeCollection* collection, std::destroying_delete_t) noexcept {
+  const bool stored = collection->stored_;
+  collection->~THTMLNodeCollection();
+  if (stored) detail::TNodeStore::Of(collection)->Free(collection, sizeof(THTMLNodeCollection));
+  else ::operator delete(collection);
+}
+
+THTMLDOMNode** THTMLNodeCollection::NewItems(size_t capacity) {
+  const size_t bytes = capacity * sizeof(THTMLDOMNode*);
+  if (stored_ && detail::TNodeStore::Fits(bytes))
+    return static_cast<THTMLDOMNode**>(detail::TNodeStore::Of(this)->Allocate(bytes));
+  return static_cast<THTMLDOMNode**>(::operator new(bytes));
+}
+
+void THTMLNodeCollection::FreeItemBlock(THTMLDOMNode** items, size_t capacity) noexcept {
+  if (!items) return;
+  const size_t bytes = capacity * sizeof(THTMLDOMNode*);
+  if (stored_ && detail::TNodeStore::Fits(bytes)) detail::TNodeStore::Of(this)->Free(items, bytes);
+  else ::operator delete(items);
 }
 
 void THTMLNodeCollection::Grow(size_t capacity) {
   // Every item count fits a collection's 32-bit index.
   if (capacity > size_t(INT32_MAX)) throw std::length_error("too many items in one collection");
-  auto** items = static_cast<THTMLDOMNode**>(::operator new(capacity * sizeof(THTMLDOMNode*)));
+  THTMLDOMNode** items = NewItems(capacity);
   if (size_) std::memcpy(items, items_, size_t(size_) * sizeof(THTMLDOMNode*));
-  ::operator delete(items_);
+  FreeItemBlock(items_, capacity_);
   items_ = items;
-  capacity_ = uint32_t(capacity);
+  capacity_ = uint32_t(capacity) & 0x7FFFFFFFu;
 }
 
 THTMLDOMNode* THTMLNodeCollection::GetItem(int32_t index) const {

@@ -24,11 +24,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/rtl/Object.h"
 
 namespace html {
+
+namespace detail {
+class TNodeStore;
+// The record of a collection in store (construction of a collection never throws).
+[[nodiscard]] void* AllocateCollection(TNodeStore& store);
+}  // namespace detail
 
 class THTMLDOMNode;
 class THTMLDocument;
@@ -65,6 +73,14 @@ public:
   // Makes room for count more items, so that adding them allocates nothing.
   void Reserve(int32_t count);
 
+  // A collection of class T whose record and small item blocks come from store.
+  template <class T>
+  [[nodiscard]] static std::unique_ptr<T> MakeInStore(detail::TNodeStore& store, THTMLDOMNode* ownerNode);
+  // A collection's record goes back to where it came from: its node store or the general heap.
+  static void operator delete(THTMLNodeCollection* collection, std::destroying_delete_t) noexcept;
+  // For a construction that fails.
+  static void operator delete(void* record) noexcept { ::operator delete(record); }
+
   // Items in order, valid until the collection next changes.
   [[nodiscard]] THTMLDOMNode* const* begin() const;
   [[nodiscard]] THTMLDOMNode* const* end() const;
@@ -88,6 +104,10 @@ private:
 
   // Moves the items into a block of capacity addresses (at least size_).
   void Grow(size_t capacity);
+  // An item block of capacity addresses, and its release: from the collection's store when
+  // the collection lives in one and the block fits it.
+  [[nodiscard]] THTMLDOMNode** NewItems(size_t capacity);
+  void FreeItemBlock(THTMLDOMNode** items, size_t capacity) noexcept;
   void Shrink(size_t size) const { size_ = uint32_t(size); }
 
   THTMLDOMNode* ownerNode_;
@@ -99,7 +119,9 @@ private:
   // the collection, which nearly every element with children owns, stays small.
   THTMLDOMNode** items_ = nullptr;
   mutable uint32_t size_ = 0;
-  uint32_t capacity_ = 0;
+  uint32_t capacity_ : 31 = 0;
+  // Whether the collection's record lives in a node store.
+  uint32_t stored_ : 1 = 0;
   mutable uint32_t gapStart_ = 0;
   mutable uint32_t gapEnd_ = 0;
 };
@@ -174,6 +196,16 @@ public:
     return static_cast<TForm*>(GetItem(index));
   }
 };
+
+template <class T>
+std::unique_ptr<T> THTMLNodeCollection::MakeInStore(detail::TNodeStore& store, THTMLDOMNode* ownerNode) {
+  static_assert(std::is_base_of_v<THTMLNodeCollection, T> && sizeof(T) == sizeof(THTMLNodeCollection),
+                "collections that add no fields only");
+  void* record = detail::AllocateCollection(store);
+  T* collection = ::new (record) T(ownerNode);
+  collection->stored_ = 1;
+  return std::unique_ptr<T>(collection);
+}
 
 namespace detail {
 // Raised whenever a collection or the tree changes; descendant views cache against it.

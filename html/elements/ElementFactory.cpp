@@ -134,7 +134,7 @@ THTMLElement* THTMLElement::CreateChildFromTag(THTMLParsedTag& tag) {
     // Lines the element only reads stay spans of the source it holds until they are read.
     if (spans && element->Attributes && !element->Attributes.IsMade() && parser && parser->CreationSource() &&
         element->HoldTextSource(parser->CreationSource()))
-      element->Attributes.ViewLines(parser->SourceText().data(), spans, spanCount);
+      element->Attributes.ViewLines(parser->SourceText().data(), spans, spanCount, element->RecordStore());
     else if (tag.AttributeCount() > 0 || element->Attributes.IsMade())
       tag.CopyAttributesTo(*element->Attributes);
     element->TagType = tag.TagType;

@@ -1,0 +1,103 @@
+// TNodeStore: the storage a document owns for the records of its nodes and the small blocks
+// they own (child lists and their item blocks, attribute spans). Main thread only.
+//
+// Pieces come from blocks of kBlockSize bytes, each aligned to its size, so that the store of
+// any piece is found from its address. A piece given back goes on a free list of its size and
+// is reused by the next piece of that size, so that nodes freed one at a time (an inner-HTML
+// change, a single Destroy) cost no more memory than they held. The store lives as long as a
+// holder (the documents that make their nodes in it) or a piece in it does: a node moved
+// into another document, or made with a document by user code and kept after that document
+// is gone, keeps the store. When the last one goes, every block is freed at once, without a
+// step per piece.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+namespace html::detail {
+
+class TNodeStore {
+public:
+  // The block size: small, so that the last block's unused part stays small beside the page's
+  // own memory; a block holds a few dozen records.
+  static constexpr size_t kBlockSize = 4096;
+  // Larger pieces come from the general heap (they are few: long child lists).
+  static constexpr size_t kLargestPiece = 512;
+
+  TNodeStore(const TNodeStore&) = delete;
+  TNodeStore& operator=(const TNodeStore&) = delete;
+
+  // A new store with one holder.
+  [[nodiscard]] static TNodeStore* Make();
+  // The store a piece of a store lives in.
+  [[nodiscard]] static TNodeStore* Of(const void* piece) noexcept {
+    return reinterpret_cast<const TBlock*>(reinterpret_cast<uintptr_t>(piece) & ~uintptr_t(kBlockSize - 1))->Store;
+  }
+  // Whether a piece of size bytes comes from a store (else from the general heap).
+  [[nodiscard]] static constexpr bool Fits(size_t size) noexcept { return size > 0 && size <= kLargestPiece; }
+
+  // A piece of size bytes (Fits(size)), aligned to 8.
+  [[nodiscard]] void* Allocate(size_t size) {
+    const size_t index = (size + kGrain - 1) / kGrain;
+    if (TFreePiece* first = free_[index]) {
+      free_[index] = first->Next;
+      ++pieces_;
+      return first;
+    }
+    const size_t bytes = index * kGrain;
+    char* piece;
+    if (size_t(end_ - next_) >= bytes) {
+      piece = next_;
+      next_ += bytes;
+    } else if (size_t(spareEnd_ - spareNext_) >= bytes) {
+      piece = spareNext_;
+      spareNext_ += bytes;
+    } else {
+      piece = FromNewBlock(bytes);
+    }
+    ++pieces_;
+    return piece;
+  }
+  // Gives back a piece of this size; the store goes with its last piece once no one holds it.
+  void Free(void* piece, size_t size) noexcept {
+    const size_t index = (size + kGrain - 1) / kGrain;
+    free_[index] = new (piece) TFreePiece{free_[index]};
+    if (--pieces_ == 0 && holds_ == 0) Drop();
+  }
+  void Hold() noexcept { ++holds_; }
+  void Release() noexcept {
+    if (--holds_ == 0 && pieces_ == 0) Drop();
+  }
+
+private:
+  struct TBlock {
+    TNodeStore* Store;
+    TBlock* Next;
+  };
+  struct TFreePiece {
+    TFreePiece* Next;
+  };
+  static constexpr size_t kGrain = 8;
+  static constexpr size_t kClasses = kLargestPiece / kGrain + 1;
+
+  TNodeStore() = default;
+  ~TNodeStore() = default;
+  // A piece of bytes from a new block. The rest of the block before it stays in use for pieces
+  // that fit it, so that a block ends with less than the smallest piece unused.
+  [[nodiscard]] char* FromNewBlock(size_t bytes);
+  void Drop() noexcept;
+
+  // The store stands at the front of its first block, behind that block's header.
+  TBlock* blocks_ = nullptr;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  // The larger of the rest of the earlier blocks.
+  char* spareNext_ = nullptr;
+  char* spareEnd_ = nullptr;
+  uint64_t pieces_ = 0;
+  uint32_t holds_ = 1;
+  TFreePiece* free_[kClasses] = {};
+};
+
+}  // namespace html::detail

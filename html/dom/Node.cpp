@@ -76,9 +76,7 @@ void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDO
 }
 
 std::unique_ptr<THTMLElementCollection> TMakeChildList::Make(THTMLDOMNode* owner) {
-  if (TNodeStore* store = owner->RecordStore())
-    return THTMLNodeCollection::MakeInStore<THTMLElementCollection>(*store, owner);
-  return std::make_unique<THTMLElementCollection>(owner);
+  return MakeOwnedCollection<THTMLElementCollection>(owner);
 }
 
 void ReleaseLife(TNodeLife* life) noexcept {
@@ -103,8 +101,7 @@ void THTMLDOMNode::operator delete(THTMLDOMNode* node, std::destroying_delete_t,
   else ::operator delete(node, size);
 }
 
-bool THTMLDOMNode::HoldTextSource(detail::TTextSource* source) noexcept {
-  if (!source || textSource_ == source) return source != nullptr;
+bool THTMLDOMNode::HoldFirstTextSource(detail::TTextSource* source) noexcept {
   if (textSource_) return false;
   detail::HoldSource(source);
   textSource_ = source;
@@ -121,7 +118,16 @@ void THTMLDOMNode::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* 
 }
 
 void THTMLDOMNode::Teardown() noexcept {
-  if (THTMLDOMNode* parent = GetParentNode()) parent->RemoveChild(this);
+  THTMLDOMNode* parent = GetParentNode();
+  if (!parent) return;
+  // A node its parent's destruction has taken out of the list already: RemoveChild would find
+  // it nowhere and only forget the parent and tell the views.
+  if (parent->ChildNodes.IsMade() && collection_ == parent->ChildNodes.get() && !StandsIn(collection_)) {
+    collection_ = nullptr;
+    detail::BumpTreeVersion();
+    return;
+  }
+  parent->RemoveChild(this);
 }
 
 void THTMLDOMNode::TeardownAfterChildren() noexcept {
@@ -203,14 +209,11 @@ size_t MembershipRoom(size_t size) { return size <= 1 ? 1 : std::bit_ceil(size);
 
 }  // namespace
 
-bool THTMLDOMNode::StandsIn(const THTMLNodeCollection* collection) const {
-  if (!collection) return false;
-  if (inCollections_[0] == collection || inCollections_[1] == collection) return true;
-  if (const TMembership* more = MoreMemberships()) {
-    const size_t size = size_t(more[0].count);
-    for (size_t i = 1; i <= size; ++i)
-      if (more[i].collection == collection) return true;
-  }
+bool THTMLDOMNode::StandsInMore(const THTMLNodeCollection* collection) const {
+  const TMembership* more = MoreMemberships();
+  const size_t size = size_t(more[0].count);
+  for (size_t i = 1; i <= size; ++i)
+    if (more[i].collection == collection) return true;
   return false;
 }
 
@@ -242,7 +245,7 @@ int32_t THTMLDOMNode::CountIn(const THTMLNodeCollection* collection) const {
   return 0;
 }
 
-void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
+void THTMLDOMNode::NoteAddedElsewhere(THTMLNodeCollection* collection) {
   for (int k = 0; k < 2; ++k)
     if (inCollections_[k] == collection) {
       ++inCounts_[k];
@@ -272,7 +275,7 @@ void THTMLDOMNode::NoteAdded(THTMLNodeCollection* collection) {
   more[0] = {nullptr, int32_t(size + 1)};
 }
 
-void THTMLDOMNode::NoteRemoved(THTMLNodeCollection* collection) {
+void THTMLDOMNode::NoteRemovedElsewhere(THTMLNodeCollection* collection) {
   for (int k = 0; k < 2; ++k)
     if (inCollections_[k] == collection) {
       if (--inCounts_[k] == 0) inCollections_[k] = nullptr;
@@ -311,11 +314,38 @@ detail::TNodeLife* THTMLDOMNode::Life() {
   return rare.Life;
 }
 
+void THTMLNodeCollection::NoteRemovedFrom(THTMLDOMNode* node) { node->NoteRemoved(this); }
+
 NodeRef::NodeRef(THTMLDOMNode* node) {
   if (!node) return;
   life_ = node->Life();
   ++life_->refs;
 }
+
+namespace {
+// The nodes one Destroy call is taking apart: the first levels in place, so that the many short
+// calls (a registry freeing its items one by one) allocate nothing.
+class TDestroyStack {
+public:
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+  [[nodiscard]] THTMLDOMNode* back() const { return size_ <= kInPlace ? inPlace_[size_ - 1] : deeper_.back(); }
+  void push_back(THTMLDOMNode* node) {
+    if (size_ < kInPlace) inPlace_[size_] = node;
+    else deeper_.push_back(node);
+    ++size_;
+  }
+  void pop_back() {
+    if (size_ > kInPlace) deeper_.pop_back();
+    --size_;
+  }
+
+private:
+  static constexpr size_t kInPlace = 32;
+  THTMLDOMNode* inPlace_[kInPlace];
+  std::vector<THTMLDOMNode*> deeper_;
+  size_t size_ = 0;
+};
+}  // namespace
 
 void Destroy(THTMLDOMNode* node) noexcept {
   if (!node || node->going_) return;
@@ -323,7 +353,7 @@ void Destroy(THTMLDOMNode* node) noexcept {
   // recursion, so the depth of the tree does not reach the machine stack. A Teardown that
   // destroys other nodes nests a call with a stack of its own; such nesting comes from the
   // classes (a registry freed, a frame's inner document), never from the depth of the tree.
-  std::vector<THTMLDOMNode*> stack;
+  TDestroyStack stack;
   auto begin = [&stack](THTMLDOMNode* n) {
     n->going_ = true;
     if (detail::TNodeLife* life = n->LifeRecord()) life->node = nullptr;
@@ -341,7 +371,7 @@ void Destroy(THTMLDOMNode* node) noexcept {
     }
     stack.pop_back();
     top->TeardownAfterChildren();
-    top->LeaveAllCollections();
+    if (!top->StandsNowhere()) top->LeaveAllCollections();
     detail::BumpTreeVersion();
     delete top;
   }

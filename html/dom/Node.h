@@ -201,7 +201,10 @@ public:
   [[nodiscard]] int32_t GetDepth() const;
   // The node's texts may view source (see html/dom/NodeText.h): the node holds it from now on;
   // false for nil or when the node holds another source already (one source per node).
-  [[nodiscard]] bool HoldTextSource(detail::TTextSource* source) noexcept;
+  [[nodiscard]] bool HoldTextSource(detail::TTextSource* source) noexcept {
+    if (!source || textSource_ == source) return source != nullptr;
+    return HoldFirstTextSource(source);
+  }
   // The tag text as a view of the source the node holds (the element factory's way).
   void ViewTagStr(std::string_view text) noexcept { tagStr_.SetView(text); }
   // Whether the node stands once in list (a node's ChildNodes) and in no other node's
@@ -255,11 +258,34 @@ private:
     THTMLNodeCollection* collection;
     int32_t count;
   };
-  [[nodiscard]] bool StandsIn(const THTMLNodeCollection* collection) const;
+  [[nodiscard]] bool HoldFirstTextSource(detail::TTextSource* source) noexcept;
+  [[nodiscard]] bool StandsIn(const THTMLNodeCollection* collection) const {
+    if (!collection) return false;
+    if (inCollections_[0] == collection || inCollections_[1] == collection) return true;
+    return MoreMemberships() && StandsInMore(collection);
+  }
+  [[nodiscard]] bool StandsInMore(const THTMLNodeCollection* collection) const;
+  [[nodiscard]] bool StandsNowhere() const { return !inCollections_[0] && !inCollections_[1] && !MoreMemberships(); }
   // How many times the node stands in collection.
   [[nodiscard]] int32_t CountIn(const THTMLNodeCollection* collection) const;
-  void NoteAdded(THTMLNodeCollection* collection);
-  void NoteRemoved(THTMLNodeCollection* collection);
+  void NoteAdded(THTMLNodeCollection* collection) {
+    if (inCollections_[0] == collection) ++inCounts_[0];
+    else if (!inCollections_[0] && !inCollections_[1] && !MoreMemberships()) {
+      inCollections_[0] = collection;
+      inCounts_[0] = 1;
+    } else {
+      NoteAddedElsewhere(collection);
+    }
+  }
+  void NoteRemoved(THTMLNodeCollection* collection) {
+    if (inCollections_[0] == collection) {
+      if (--inCounts_[0] == 0) inCollections_[0] = nullptr;
+    } else {
+      NoteRemovedElsewhere(collection);
+    }
+  }
+  void NoteAddedElsewhere(THTMLNodeCollection* collection);
+  void NoteRemovedElsewhere(THTMLNodeCollection* collection);
   void LeaveAllCollections() noexcept;
   [[nodiscard]] detail::TNodeLife* Life();
 
@@ -304,6 +330,13 @@ template <class T>
 using TNodePtr = std::unique_ptr<T, TNodeDeleter>;
 
 namespace detail {
+// A collection of class T that owner owns: in the node store of owner's record when it has
+// one, so that it goes with the store's blocks.
+template <class T>
+[[nodiscard]] std::unique_ptr<T> MakeOwnedCollection(THTMLDOMNode* owner) {
+  if (TNodeStore* store = owner->RecordStore()) return THTMLNodeCollection::MakeInStore<T>(*store, owner);
+  return std::make_unique<T>(owner);
+}
 // Runs the Construct chain; on an exception destroys the partial node and rethrows.
 void ConstructNode(THTMLDOMNode* node, THTMLDocument* ownerDocument, THTMLNodeCollection* collection);
 // The serial the next node to join the tree will get (every earlier one is smaller).

@@ -166,12 +166,13 @@ int32_t THTMLNodeCollection::Remove(THTMLDOMNode* node) {
   return index;
 }
 
-bool THTMLNodeCollection::TakeFirst(THTMLDOMNode*& node) {
-  if (GetCount() == 0) return false;
-  node = GetItem(0);
-  EraseAt(0);
-  if (node) node->NoteRemoved(this);
-  return true;
+void THTMLNodeCollection::AfterTakingFirst() {
+  if (gapEnd_ == size_) {
+    Shrink(0);
+    gapEnd_ = 0;
+  } else if (gapEnd_ > 32 && size_t(gapEnd_) * 2 > size_) {
+    CloseGap();
+  }
 }
 
 void THTMLNodeCollection::RemoveAllOf(THTMLDOMNode* node, int32_t count) {

@@ -42,6 +42,12 @@ class THTMLDOMNode;
 class THTMLDocument;
 class THTMLForm;
 
+namespace detail {
+// Raised whenever a collection or the tree changes; descendant views cache against it.
+[[nodiscard]] uint64_t TreeVersion() noexcept;
+void BumpTreeVersion() noexcept;
+}  // namespace detail
+
 class THTMLCustomCollection : public rtl::TPersistent {
 public:
   const char* ClassName() const override { return "THTMLCustomCollection"; }
@@ -90,7 +96,20 @@ private:
   friend void Destroy(THTMLDOMNode* node) noexcept;
 
   // Takes the first item out of the list (and out of the node's records); false when empty.
-  bool TakeFirst(THTMLDOMNode*& node);
+  // EraseAt(0) for a gap at the front, which a run of these keeps there.
+  bool TakeFirst(THTMLDOMNode*& node) {
+    if (gapStart_ != 0) MoveGapTo(0);
+    if (gapEnd_ >= size_) return false;
+    node = items_[gapEnd_];
+    items_[gapEnd_] = nullptr;
+    ++gapEnd_;
+    AfterTakingFirst();
+    detail::BumpTreeVersion();
+    if (node) NoteRemovedFrom(node);
+    return true;
+  }
+  void AfterTakingFirst();
+  void NoteRemovedFrom(THTMLDOMNode* node);
   // Takes every occurrence of node out (count of them, as the node's records say); called by a
   // node that is destroyed.
   void RemoveAllOf(THTMLDOMNode* node, int32_t count);
@@ -206,11 +225,5 @@ std::unique_ptr<T> THTMLNodeCollection::MakeInStore(detail::TNodeStore& store, T
   collection->stored_ = 1;
   return std::unique_ptr<T>(collection);
 }
-
-namespace detail {
-// Raised whenever a collection or the tree changes; descendant views cache against it.
-[[nodiscard]] uint64_t TreeVersion() noexcept;
-void BumpTreeVersion() noexcept;
-}  // namespace detail
 
 }  // namespace html

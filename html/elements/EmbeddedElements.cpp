@@ -32,7 +32,7 @@ void THTMLAnchor::Teardown() noexcept {
 
 void THTMLParametricObject::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   THTMLControl::Construct(ownerDocument, collection);
-  Params = std::make_unique<THTMLParamsCollection>(this);
+  Params = detail::MakeOwnedCollection<THTMLParamsCollection>(this);
 }
 
 void THTMLParametricObject::Teardown() noexcept {
@@ -59,7 +59,7 @@ void THTMLParam::Teardown() noexcept {
 
 void THTMLFrameSet::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   THTMLElement::Construct(ownerDocument, collection);
-  Frames = std::make_unique<THTMLFramesCollection>(this);
+  Frames = detail::MakeOwnedCollection<THTMLFramesCollection>(this);
   if (THTMLDocument* document = GetOwnerDocument()) document->SetFrameSet(this);
 }
 

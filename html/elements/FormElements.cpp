@@ -12,8 +12,8 @@ namespace html {
 
 void THTMLForm::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   THTMLElement::Construct(ownerDocument, collection);
-  Controls = std::make_unique<THTMLElementCollection>(this);
-  CheckBoxes = std::make_unique<THTMLElementCollection>(this);
+  Controls = detail::MakeOwnedCollection<THTMLElementCollection>(this);
+  CheckBoxes = detail::MakeOwnedCollection<THTMLElementCollection>(this);
   if (THTMLDocument* document = GetOwnerDocument()) document->AddForm(this);
 }
 
@@ -71,7 +71,7 @@ void THTMLFormControl::SetForm(THTMLForm* form) {
 
 void THTMLSelect::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   THTMLFormControl::Construct(ownerDocument, collection);
-  Options = std::make_unique<THTMLElementCollection>(this);
+  Options = detail::MakeOwnedCollection<THTMLElementCollection>(this);
 }
 
 void THTMLSelect::TeardownAfterChildren() noexcept {

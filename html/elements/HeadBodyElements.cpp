@@ -55,7 +55,7 @@ int32_t ReadRefreshDelay(std::string_view line) noexcept {
 
 void THTMLHeader::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   THTMLCustomControl::Construct(ownerDocument, collection);
-  Metas = std::make_unique<THTMLElementCollection>(this);
+  Metas = detail::MakeOwnedCollection<THTMLElementCollection>(this);
   if (THTMLDocument* document = GetOwnerDocument()) document->SetHeader(this);
 }
 

@@ -23,7 +23,7 @@ enum TTableRes : uint8_t { SNoTableForRow };
 
 void THTMLTable::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   THTMLCustomControl::Construct(ownerDocument, collection);
-  Rows = std::make_unique<THTMLRowCollection>(this);
+  Rows = detail::MakeOwnedCollection<THTMLRowCollection>(this);
   THTMLDocument* document = GetOwnerDocument();
   if (document) document->AddTable(this);
   if (AttributesComeFromTag() || !GetName().empty()) return;
@@ -51,7 +51,7 @@ void THTMLTable::RemoveRow(THTMLRow* row) {
 
 void THTMLRow::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   THTMLCustomControl::Construct(ownerDocument, collection);
-  Cells = std::make_unique<THTMLCellCollection>(this);
+  Cells = detail::MakeOwnedCollection<THTMLCellCollection>(this);
   SetTable(FindTable(GetParentNode()));
   // Without a table the row is reported in TagCopied, once its tag text is there.
   if (!Table) return;

@@ -95,8 +95,8 @@ void THTMLLoadableElement::Teardown() noexcept {
 
 void THTMLScript::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   THTMLLoadableElement::Construct(ownerDocument, collection);
-  ScriptLines = std::make_unique<rtl::TStringList>();
-  ScriptEvents = std::make_unique<rtl::TStringList>();
+  ScriptLines.Open();
+  ScriptEvents.Open();
 }
 
 void THTMLScript::Teardown() noexcept {

@@ -92,8 +92,9 @@ public:
   void EndLoad() override {}
   void CancelLoad() override {}
 
-  std::unique_ptr<rtl::TStringList> ScriptLines;
-  std::unique_ptr<rtl::TStringList> ScriptEvents;
+  // Made when first read: nothing in the decoder reads them.
+  detail::TMadeOnUse<rtl::TStringList> ScriptLines;
+  detail::TMadeOnUse<rtl::TStringList> ScriptEvents;
 
 protected:
   void Teardown() noexcept override;

@@ -69,11 +69,17 @@ void TParsedTagPool::Grow() {
 
 TParsedTagPool::TBlock* TParsedTagPool::BlockOf(const void* object) noexcept {
   const auto* p = static_cast<const std::byte*>(object);
+  if (lastBlock_ < blocks_.size()) {
+    TBlock& last = blocks_[lastBlock_];
+    if (last.memory && p >= last.start && p < last.start + last.size) return &last;
+  }
   auto at = std::upper_bound(blocks_.begin(), blocks_.end(), p,
                              [](const std::byte* q, const TBlock& b) { return q < b.start; });
   if (at == blocks_.begin()) return nullptr;
   --at;
-  return at->memory && p < at->start + at->size ? &*at : nullptr;
+  if (!at->memory || p >= at->start + at->size) return nullptr;
+  lastBlock_ = size_t(at - blocks_.begin());
+  return &*at;
 }
 
 // A freed block keeps its entry, so that freeing one moves no other; the freed entries are

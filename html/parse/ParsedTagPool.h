@@ -61,6 +61,9 @@ private:
   void SweepFreedBlocks() noexcept;
   [[nodiscard]] bool IsCursorBlock(const TBlock& block) const noexcept;
   std::vector<TBlock> blocks_;
+  // The entry BlockOf found last: tags are mostly given back in the order they were made, so
+  // the next one is mostly in the same block.
+  size_t lastBlock_ = 0;
   size_t freedBlocks_ = 0;
   std::byte* cursor_ = nullptr;
   std::byte* blockEnd_ = nullptr;

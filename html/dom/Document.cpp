@@ -19,6 +19,7 @@ TNodeStore* NodeStoreOf(THTMLDocument* document) { return document->NodeStoreFor
 }  // namespace detail
 
 void THTMLDocument::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
+  MarkAsDocument();
   // An inner document makes its nodes where its owner document does, so that a frame costs no
   // store of its own.
   if (detail::TNodeStore* shared = ownerDocument ? ownerDocument->GetNodeStore() : nullptr) {

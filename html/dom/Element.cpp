@@ -186,7 +186,7 @@ void TAttributeList::MakeListFrom(const TSpans* spans, size_t count, bool stored
   FreeSpans(spans, count, stored);
 }
 
-void TAttributeList::Free() noexcept {
+void TAttributeList::FreeHeld() noexcept {
   if ((state_ & kTagMask) == kSpansTag) {
     const TSpans* spans = Spans();
     const size_t count = size_t(state_ >> kCountShift);

@@ -137,7 +137,10 @@ private:
   static void FreeSpans(const TSpans* spans, size_t count, bool stored) noexcept;
   void MakeList() const;
   void MakeListFrom(const TSpans* spans, size_t count, bool stored) const;
-  void Free() noexcept;
+  void Free() noexcept {
+    if (state_ > kOpen) FreeHeld();
+  }
+  void FreeHeld() noexcept;
   // 0 closed, 1 open, a list, or a TSpans block with kSpansTag in its low bits and the number
   // of spans in its top bits.
   mutable uintptr_t state_ = kClosed;

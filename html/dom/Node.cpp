@@ -155,7 +155,7 @@ void THTMLDOMNode::SetCollection(THTMLNodeCollection* collection) {
 }
 
 THTMLDocument* THTMLDOMNode::GetOwnerDocument() {
-  if (GetNodeKind() == nkDocument) return static_cast<THTMLDocument*>(this);
+  if (isDocument_) return static_cast<THTMLDocument*>(this);
   return ownerDocument_;
 }
 
@@ -191,7 +191,6 @@ void THTMLDOMNode::RemoveChild(THTMLDOMNode* node) {
 
 int32_t THTMLDOMNode::GetIndex() const { return collection_ ? collection_->IndexOf(this) : -1; }
 
-THTMLDOMNode* THTMLDOMNode::GetParentNode() const { return collection_ ? collection_->GetOwnerNode() : nullptr; }
 
 int32_t THTMLDOMNode::GetChildCount() const { return ChildNodes.IsMade() ? ChildNodes->GetCount() : 0; }
 
@@ -313,8 +312,6 @@ detail::TNodeLife* THTMLDOMNode::Life() {
   if (!rare.Life) rare.Life = new detail::TNodeLife{going_ ? nullptr : this, 1};
   return rare.Life;
 }
-
-void THTMLNodeCollection::NoteRemovedFrom(THTMLDOMNode* node) { node->NoteRemoved(this); }
 
 NodeRef::NodeRef(THTMLDOMNode* node) {
   if (!node) return;

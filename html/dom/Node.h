@@ -195,7 +195,7 @@ public:
   [[nodiscard]] int32_t GetIndex() const;
   [[nodiscard]] THTMLNodeCollection* GetCollection() const { return collection_; }
   // The owner node of the collection; nil for a root.
-  [[nodiscard]] THTMLDOMNode* GetParentNode() const;
+  [[nodiscard]] THTMLDOMNode* GetParentNode() const { return collection_ ? collection_->GetOwnerNode() : nullptr; }
   [[nodiscard]] int32_t GetChildCount() const;
   // Number of ancestors (0 for a root).
   [[nodiscard]] int32_t GetDepth() const;
@@ -241,6 +241,8 @@ protected:
   ~THTMLDOMNode() override;
   // The line facts an element's inner-HTML build lends it (kept here with the node's other
   // rarely used parts); nil when none.
+  // Called by the document's construction, first.
+  void MarkAsDocument() noexcept { isDocument_ = true; }
   [[nodiscard]] void* LentLineFacts() const { return rare_ ? rare_->LineFacts : nullptr; }
   void SetLentLineFacts(void* facts) {
     if (facts || rare_) Rare().LineFacts = facts;
@@ -318,7 +320,12 @@ private:
   int32_t inCounts_[2] = {0, 0};
   bool going_ : 1 = false;
   bool inStore_ : 1 = false;
+  // GetNodeKind() == nkDocument, kept where GetOwnerDocument reads it without a call.
+  bool isDocument_ : 1 = false;
 };
+
+void THTMLNodeCollection::NoteAddedTo(THTMLDOMNode* node) { node->NoteAdded(this); }
+void THTMLNodeCollection::NoteRemovedFrom(THTMLDOMNode* node) { node->NoteRemoved(this); }
 
 // Destroys a node and its subtree (see the life cycle above). Never throws.
 void Destroy(THTMLDOMNode* node) noexcept;

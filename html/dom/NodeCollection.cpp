@@ -70,7 +70,6 @@ THTMLDOMNode* THTMLNodeCollection::GetItem(int32_t index) const {
   return i < gapStart_ ? items_[i] : items_[i + (gapEnd_ - gapStart_)];
 }
 
-int32_t THTMLNodeCollection::GetCount() const { return int32_t(size_ - (gapEnd_ - gapStart_)); }
 
 THTMLDOMNode* const* THTMLNodeCollection::begin() const {
   CloseGap();
@@ -105,13 +104,6 @@ int32_t THTMLNodeCollection::IndexOf(const THTMLDOMNode* node) const { return Fi
 
 bool THTMLNodeCollection::Holds(const THTMLDOMNode* node) const { return node && node->StandsIn(this); }
 
-int32_t THTMLNodeCollection::Add(THTMLDOMNode* node) {
-  if (size_ == capacity_) Grow(size_ ? size_t(size_) * 2 : 1);
-  items_[size_++] = node;
-  if (node) node->NoteAdded(this);
-  detail::BumpTreeVersion();
-  return GetCount() - 1;
-}
 
 void THTMLNodeCollection::Reserve(int32_t count) {
   if (count <= 0) return;
@@ -167,12 +159,7 @@ int32_t THTMLNodeCollection::Remove(THTMLDOMNode* node) {
 }
 
 void THTMLNodeCollection::AfterTakingFirst() {
-  if (gapEnd_ == size_) {
-    Shrink(0);
-    gapEnd_ = 0;
-  } else if (gapEnd_ > 32 && size_t(gapEnd_) * 2 > size_) {
-    CloseGap();
-  }
+  if (gapEnd_ > 32 && size_t(gapEnd_) * 2 > size_) CloseGap();
 }
 
 void THTMLNodeCollection::RemoveAllOf(THTMLDOMNode* node, int32_t count) {

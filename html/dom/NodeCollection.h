@@ -64,14 +64,20 @@ public:
 
   [[nodiscard]] THTMLDOMNode* GetItem(int32_t index) const;
   [[nodiscard]] THTMLDOMNode* GetNode(int32_t index) const { return GetItem(index); }
-  [[nodiscard]] int32_t GetCount() const;
+  [[nodiscard]] int32_t GetCount() const { return int32_t(size_ - (gapEnd_ - gapStart_)); }
   // Index of the first item that is node; -1 when absent.
   [[nodiscard]] int32_t IndexOf(const THTMLDOMNode* node) const;
   // Whether node (not nil) stands in the collection: IndexOf(node) >= 0, answered from the
   // node's own records without a scan.
   [[nodiscard]] bool Holds(const THTMLDOMNode* node) const;
   // Appends node (nil included) and returns its index.
-  int32_t Add(THTMLDOMNode* node);
+  int32_t Add(THTMLDOMNode* node) {
+    if (size_ == capacity_) Grow(size_ ? size_t(size_) * 2 : 1);
+    items_[size_++] = node;
+    if (node) NoteAddedTo(node);
+    detail::BumpTreeVersion();
+    return GetCount() - 1;
+  }
   // Deletes the first occurrence of node and returns the index it had; -1 when absent.
   int32_t Remove(THTMLDOMNode* node);
   // With freeItems, frees every item first; then empties the list.
@@ -103,13 +109,21 @@ private:
     node = items_[gapEnd_];
     items_[gapEnd_] = nullptr;
     ++gapEnd_;
-    AfterTakingFirst();
+    if (gapEnd_ == size_) {
+      size_ = 0;
+      gapEnd_ = 0;
+    } else {
+      AfterTakingFirst();
+    }
     detail::BumpTreeVersion();
     if (node) NoteRemovedFrom(node);
     return true;
   }
+  // Closes a gap at the front that outweighs the items.
   void AfterTakingFirst();
-  void NoteRemovedFrom(THTMLDOMNode* node);
+  // The node's records of the collections it stands in (html/dom/Node.h).
+  inline void NoteAddedTo(THTMLDOMNode* node);
+  inline void NoteRemovedFrom(THTMLDOMNode* node);
   // Takes every occurrence of node out (count of them, as the node's records say); called by a
   // node that is destroyed.
   void RemoveAllOf(THTMLDOMNode* node, int32_t count);

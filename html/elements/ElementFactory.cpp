@@ -61,6 +61,10 @@ bool MayView(THTMLElement& element, std::string_view text, const THTMLParser* pa
 
 // Gives field the text: a view when MayView, a copy otherwise.
 void PutText(THTMLElement& element, THTMLNodeText& field, std::string_view text, const THTMLParser* parser) {
+  if (text.empty()) {
+    if (!field.empty()) field = text;
+    return;
+  }
   if (MayView(element, text, parser)) field.SetView(text);
   else field = text;
 }

@@ -25,6 +25,7 @@ void THTMLDocument::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection*
   if (detail::TNodeStore* shared = ownerDocument ? ownerDocument->GetNodeStore() : nullptr) {
     shared->Hold();
     nodeStore_ = shared;
+    storeShared_ = true;
   }
   headers_ = std::make_unique<THTMLNodeCollection>(nullptr);
   bodies_ = std::make_unique<THTMLNodeCollection>(nullptr);
@@ -59,6 +60,10 @@ detail::TNodeStore* THTMLDocument::NodeStoreForNodes() {
 }
 
 void THTMLDocument::Teardown() noexcept {
+  // The tree goes with the document, and with it the document's own store, whole: what is
+  // given back to it from now on is not kept for reuse (a shared store stays with the
+  // document that shares it).
+  if (nodeStore_ && !storeShared_) nodeStore_->SetEnding();
   if (THTMLElement* body = GetBody()) Destroy(body);
   if (THTMLElement* header = GetHeader()) Destroy(header);
   body_ = nullptr;

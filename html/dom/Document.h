@@ -261,6 +261,8 @@ private:
 
   detail::TNodeStore* nodeStore_ = nullptr;
   bool constructed_ = false;
+  // The store is the owner document's (an inner document's).
+  bool storeShared_ = false;
   THTMLElement* header_ = nullptr;
   THTMLElement* body_ = nullptr;
   THTMLElement* frameSet_ = nullptr;

@@ -171,8 +171,12 @@ public:
   const char* ClassName() const override { return "THTMLElement"; }
   [[nodiscard]] THTMLNodeKind GetNodeKind() const override { return nkElement; }
 
+  // The class whose size tells a class that adds no member (THTMLDOMNode's plain records).
+  using TElementCore = THTMLElement;
+
   // The node construction, then TokenizeInner, the attribute list, the line list and the style.
   void Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) override;
+  [[nodiscard]] bool FreesNothing() const noexcept override;
 
   // The characters from the second up to the first blank, or up to the first ">" when there
   // is no blank; empty when there is neither. The first character is taken to be "<".

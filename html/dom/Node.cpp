@@ -101,6 +101,11 @@ void THTMLDOMNode::operator delete(THTMLDOMNode* node, std::destroying_delete_t,
   else ::operator delete(node, size);
 }
 
+bool THTMLDOMNode::FreesNothing() const noexcept {
+  return !rare_ && !tagStr_.IsCopy() && !LeadingText.IsCopy() && !CloseLeadingText.IsCopy() && !AllNodes.IsMade() &&
+         !ChildNodes.IsMade();
+}
+
 bool THTMLDOMNode::HoldFirstTextSource(detail::TTextSource* source) noexcept {
   if (textSource_) return false;
   detail::HoldSource(source);
@@ -131,8 +136,10 @@ void THTMLDOMNode::Teardown() noexcept {
 }
 
 void THTMLDOMNode::TeardownAfterChildren() noexcept {
-  // AllNodes is a view and frees nothing; ChildNodes is empty by now.
+  // AllNodes is a view and frees nothing; ChildNodes is empty by now, and in a store that goes
+  // whole it goes without a step of its own.
   AllNodes.reset();
+  if (ChildNodes.IsMade() && ChildNodes->LetGoWithEndingStore()) ChildNodes.Abandon();
   ChildNodes.reset();
 }
 
@@ -313,6 +320,18 @@ detail::TNodeLife* THTMLDOMNode::Life() {
   return rare.Life;
 }
 
+bool THTMLNodeCollection::LetGoWithEndingStore() noexcept {
+  if (!stored_ || GetCount() != 0) return false;
+  detail::TNodeStore* store = detail::TNodeStore::Of(this);
+  if (!store->IsEnding()) return false;
+  if (items_) {
+    if (detail::TNodeStore::Fits(size_t(capacity_) * sizeof(THTMLDOMNode*))) store->Forget();
+    else ::operator delete(items_);
+  }
+  store->Forget();
+  return true;
+}
+
 NodeRef::NodeRef(THTMLDOMNode* node) {
   if (!node) return;
   life_ = node->Life();
@@ -370,7 +389,14 @@ void Destroy(THTMLDOMNode* node) noexcept {
     top->TeardownAfterChildren();
     if (!top->StandsNowhere()) top->LeaveAllCollections();
     detail::BumpTreeVersion();
-    delete top;
+    // A record in a store that goes whole, holding nothing else, is only given back.
+    detail::TNodeStore* store = top->RecordStore();
+    if (store && store->IsEnding() && top->plainRecord_ && top->FreesNothing()) {
+      detail::ReleaseSource(top->textSource_);
+      store->Forget();
+    } else {
+      delete top;
+    }
   }
 }
 

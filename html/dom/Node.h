@@ -116,6 +116,16 @@ public:
   void Open() {
     if ((state_ & kTagMask) == kClosedTag) state_ = (state_ & ~kTagMask) | kOpenTag;
   }
+  // Lets the object go without destroying it (its memory goes whole with the store it lives
+  // in); the holder holds nothing from now on, as after reset.
+  void Abandon() noexcept {
+    uintptr_t owner = state_ & ~kTagMask;
+    if (IsMade()) {
+      owner = 0;
+      if constexpr (!std::is_void_v<Owner>) owner = reinterpret_cast<uintptr_t>(Maker::OwnerOf(*get()));
+    }
+    state_ = owner | kClosedTag;
+  }
   // Frees the object; the holder holds nothing from now on. While the object is freed the
   // holder answers as an open one that has made nothing yet.
   void reset() {
@@ -212,6 +222,10 @@ public:
   [[nodiscard]] bool IsOnlyChildIn(const THTMLNodeCollection* list) const;
   // True while Destroy runs on the node.
   [[nodiscard]] bool IsGoing() const { return going_; }
+  // Whether destroying the node, once its teardown steps have run, would free nothing but its
+  // record and its hold on its text source: no text of its own, no rarely used part, nothing
+  // made on use still made.
+  [[nodiscard]] virtual bool FreesNothing() const noexcept;
   // The node store the node's record lives in; nil for a record of the general heap.
   [[nodiscard]] detail::TNodeStore* RecordStore() const noexcept {
     return inStore_ ? detail::TNodeStore::Of(this) : nullptr;
@@ -322,6 +336,11 @@ private:
   bool inStore_ : 1 = false;
   // GetNodeKind() == nkDocument, kept where GetOwnerDocument reads it without a call.
   bool isDocument_ : 1 = false;
+  // The record's class adds no member to THTMLElement (or is THTMLDOMNode itself): every member
+  // that frees something on destruction is pointer-sized or larger, so such a class adds none,
+  // and FreesNothing answers for the whole record. Such a record in a store that goes whole is
+  // given back without its destructor.
+  bool plainRecord_ : 1 = false;
 };
 
 void THTMLNodeCollection::NoteAddedTo(THTMLDOMNode* node) { node->NoteAdded(this); }
@@ -352,6 +371,16 @@ void ConstructNode(THTMLDOMNode* node, THTMLDocument* ownerDocument, THTMLNodeCo
 
 // Makes a node of class T (see the life cycle above). The result belongs to the owner node of
 // collection; when collection is nil or has no owner node, it belongs to the caller.
+namespace detail {
+// See THTMLDOMNode::plainRecord_.
+template <class T>
+[[nodiscard]] constexpr bool IsPlainRecord() {
+  if constexpr (std::is_same_v<T, THTMLDOMNode>) return true;
+  else if constexpr (requires { typename T::TElementCore; }) return sizeof(T) == sizeof(typename T::TElementCore);
+  else return false;
+}
+}  // namespace detail
+
 template <class T>
 T* detail::NewNode(THTMLDocument* ownerDocument) {
   static_assert(std::is_base_of_v<THTMLDOMNode, T>, "nodes only");
@@ -366,6 +395,7 @@ T* detail::NewNode(THTMLDocument* ownerDocument) {
         throw;
       }
       static_cast<THTMLDOMNode*>(node)->inStore_ = true;
+      static_cast<THTMLDOMNode*>(node)->plainRecord_ = IsPlainRecord<T>();
       return node;
     }
   }

@@ -134,6 +134,9 @@ private:
   void MoveGapTo(size_t index) const;
   void CloseGap() const;
   void FreeItems();
+  // An empty collection that lives in a store that goes whole (TNodeStore::SetEnding) gives
+  // its pieces back without its destructor, and answers true; false (nothing done) otherwise.
+  [[nodiscard]] bool LetGoWithEndingStore() noexcept;
 
   // Moves the items into a block of capacity addresses (at least size_).
   void Grow(size_t capacity);

@@ -61,10 +61,20 @@ public:
   }
   // Gives back a piece of this size; the store goes with its last piece once no one holds it.
   void Free(void* piece, size_t size) noexcept {
-    const size_t index = (size + kGrain - 1) / kGrain;
-    free_[index] = new (piece) TFreePiece{free_[index]};
+    if (!ending_) {
+      const size_t index = (size + kGrain - 1) / kGrain;
+      free_[index] = new (piece) TFreePiece{free_[index]};
+    }
+    Forget();
+  }
+  // Gives back a piece without keeping it for reuse (a store that is ending).
+  void Forget() noexcept {
     if (--pieces_ == 0 && holds_ == 0) Drop();
   }
+  // The store goes whole once its pieces are given back: nothing given back is kept for reuse
+  // from now on, and pieces that hold nothing else may be given back without their destructors.
+  void SetEnding() noexcept { ending_ = true; }
+  [[nodiscard]] bool IsEnding() const noexcept { return ending_; }
   void Hold() noexcept { ++holds_; }
   void Release() noexcept {
     if (--holds_ == 0 && pieces_ == 0) Drop();
@@ -97,6 +107,7 @@ private:
   char* spareEnd_ = nullptr;
   uint64_t pieces_ = 0;
   uint32_t holds_ = 1;
+  bool ending_ = false;
   TFreePiece* free_[kClasses] = {};
 };
 

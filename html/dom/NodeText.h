@@ -69,6 +69,8 @@ public:
   [[nodiscard]] const char* data() const noexcept { return reinterpret_cast<const char*>(data_ & ~kOwned); }
   [[nodiscard]] size_t size() const noexcept { return size_; }
   [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+  // Whether the characters are memory of the text's own (not a view).
+  [[nodiscard]] bool IsCopy() const noexcept { return (data_ & kOwned) != 0; }
 
   friend bool operator==(const THTMLNodeText& a, std::string_view b) noexcept { return a.View() == b; }
   friend std::string operator+(std::string_view a, const THTMLNodeText& b) { return Join(a, b.View()); }

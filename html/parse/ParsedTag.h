@@ -324,7 +324,7 @@ private:
   bool creationDone_ : 1 = false;
   // Changed since the matching pass last handled it (THTMLParser's unvisitedChanges_).
   bool matchChanged_ : 1 = false;
-  // Named by a matching checkpoint of the parser.
+  // Named by a matching checkpoint of the parser, or in its list of open-list tags.
   bool inMatchCheckpoint_ : 1 = false;
   friend void NoteMatchInput(THTMLParsedTag* tag) noexcept;
 

@@ -208,6 +208,9 @@ private:
   // The rest of a pass from `from` when only the begin lists of tags that wait for no end
   // tag can differ from the run before.
   void FinishPassOnOpenLists(int32_t from, std::vector<THTMLParsedTag*>& strayEnds);
+  // One tag of such a pass; false when it matches nothing.
+  bool MatchOnOpenList(THTMLParsedTag* tag, std::vector<THTMLParsedTag*>& strayEnds);
+  void DropOpenListTags() noexcept;
   void DropMatchCheckpoints() noexcept;
   struct TTokenizeOnly {};
   THTMLParser(std::string_view source, bool dumpSource, THTMLParserHost* host, TTokenizeOnly);
@@ -343,6 +346,17 @@ private:
   bool listChangedAhead_ = false;
   uint32_t matchRuns_ = 0;
   uint32_t unvisitedChanges_ = 0;
+  // The effective types of the end tags every pass has met: begin tags of other types need
+  // no begin list when a pass finishes on the open lists.
+  std::array<bool, 256> endTypes_{};
+  // A checkpoint tag from which a search for hazards (FindShortcutHazard) found none, with no
+  // tag from it on handled in full or dropped since; nil when there is none.
+  THTMLParsedTag* hazardFreeFrom_ = nullptr;
+  // The tags from the checkpoint tag openListFrom_ on that a pass finishing on the open lists
+  // works on (end tags, and begin tags of types that have end tags, whose end is optional),
+  // in list order, under the same condition; openListFrom_ is nil when there is no such list.
+  THTMLParsedTag* openListFrom_ = nullptr;
+  std::vector<THTMLParsedTag*> openListTags_;
   std::unordered_map<const THTMLParsedTag*, TMatchCheckpoint> matchCheckpoints_;
 
   THTMLParserChecks* checks_ = nullptr;

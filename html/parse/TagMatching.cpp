@@ -343,8 +343,15 @@ void THTMLParser::MatchPass(bool mayShorten) {
       if (mayShorten && unvisitedChanges_ == 0 && !listChangedAhead_ && k > hazardAt) {
         const auto found = matchCheckpoints_.find(tag);
         if (found != matchCheckpoints_.end() && MatchStateEquals(found->second)) {
-          hazardAt = FindShortcutHazard(k);
-          if (hazardAt < 0) {
+          // Nothing from the checkpoint on has changed since a search that found no hazard
+          // there; the search starts again behind any tag handled in full since.
+          bool clear = hazardFreeFrom_ && (hazardFreeFrom_ == tag || VisitedInThisPass(hazardFreeFrom_));
+          if (!clear) {
+            hazardAt = FindShortcutHazard(k);
+            clear = hazardAt < 0;
+          }
+          if (clear) {
+            hazardFreeFrom_ = tag;
             FinishPassOnOpenLists(k, strayEnds);
             shortened = true;
             break;
@@ -399,6 +406,7 @@ void THTMLParser::MatchPass(bool mayShorten) {
         }
         openBegins_.Add(type, tag, true);
       } else if (tag->IsEnd) {
+        endTypes_[type] = true;
         THTMLParsedTag* begin = openBegins_.Last(type);
         if (begin) {
           begin->SetEndTag(tag);
@@ -440,6 +448,13 @@ void THTMLParser::MatchPass(bool mayShorten) {
   } else {
     // Every tag left has been handled in full and every checkpoint passed is this run's.
     listChangedAhead_ = false;
+    hazardFreeFrom_ = nullptr;
+    DropOpenListTags();
+  }
+  // Dropped tags change which tag follows which.
+  if (!strayEnds.empty()) {
+    hazardFreeFrom_ = nullptr;
+    DropOpenListTags();
   }
   THTMLParsedTag::DeleteDropped(*this, strayEnds);
   matchStack_.Clear();
@@ -536,36 +551,67 @@ void THTMLParser::FinishPassOnOpenLists(int32_t from, std::vector<THTMLParsedTag
   } reset{matchOnOpenLists_};
   // Every tag keeps the parent it has, which is the parent the pass would give it, under a
   // parent of the same type as when its parent chain was found: the chain stays as it is.
-  for (int32_t n = from; n < Tags.Count(); ++n) {
-    if (n + detail::kPrefetchAhead < Tags.Count())
-      detail::PrefetchTagType(Tags.GetItem(n + detail::kPrefetchAhead));
-    THTMLParsedTag* tag = Tags.GetItem(n);
-    // Tags whose end is required go as before; text runs and comments match nothing.
-    if (tag->EndTagRequired || tag->IsBegin == tag->IsEnd) continue;
-    const THTMLTagType type = tag->EffectiveTagType();
-    const uint8_t flags = kMatchFlags[type];
-    if ((flags & kLineBreak) || !(tag->startsWithLT_ || type == ttText)) continue;
-    if (tag->IsBegin) {
-      openBegins_.Add(type, tag, true);
-      continue;
-    }
-    THTMLParsedTag* begin = openBegins_.Last(type);
-    if (begin) {
-      begin->SetEndTag(tag);
-      openBegins_.Remove(type, begin);
-    } else if (!(flags & kStructure)) {
-      bool cancel = false;
-      if (Host)
-        Host->ReportParseProblem(tag, std::string(kNoBeginTag).append(tag->GetTagName()), 0,
-                                 tag->Line, tag->Column, cancel);
-      MatchPop(tag);
-      tag->Drop(strayEnds);
-      if (cancel) rtl::Abort();
+  // Tags whose end is required go as before; text runs and comments match nothing.
+  THTMLParsedTag* at = Tags.GetItem(from);
+  if (openListFrom_ && (openListFrom_ == at || VisitedInThisPass(openListFrom_))) {
+    // Nothing from here on has changed since the list was made: the tags that the pass has
+    // handled in full lie in front.
+    size_t n = 0;
+    while (n < openListTags_.size() && VisitedInThisPass(openListTags_[n])) ++n;
+    const size_t first = n;
+    for (; n < openListTags_.size(); ++n) MatchOnOpenList(openListTags_[n], strayEnds);
+    openListTags_.erase(openListTags_.begin(), openListTags_.begin() + std::ptrdiff_t(first));
+  } else {
+    DropOpenListTags();
+    for (int32_t n = from; n < Tags.Count(); ++n) {
+      if (n + detail::kPrefetchAhead < Tags.Count())
+        detail::PrefetchTagType(Tags.GetItem(n + detail::kPrefetchAhead));
+      THTMLParsedTag* tag = Tags.GetItem(n);
+      if (tag->EndTagRequired || tag->IsBegin == tag->IsEnd) continue;
+      if (MatchOnOpenList(tag, strayEnds)) {
+        tag->inMatchCheckpoint_ = true;
+        openListTags_.push_back(tag);
+      }
     }
   }
+  openListFrom_ = at;
+}
+
+bool THTMLParser::MatchOnOpenList(THTMLParsedTag* tag, std::vector<THTMLParsedTag*>& strayEnds) {
+  const THTMLTagType type = tag->EffectiveTagType();
+  const uint8_t flags = kMatchFlags[type];
+  if ((flags & kLineBreak) || !(tag->startsWithLT_ || type == ttText)) return false;
+  if (tag->IsBegin) {
+    // No end tag behind it asks for the begin list of a type that no pass has met an end
+    // tag of (a tag changed since was handled in full, and the lists go with the pass).
+    if (!endTypes_[type]) return false;
+    openBegins_.Add(type, tag, true);
+    return true;
+  }
+  THTMLParsedTag* begin = openBegins_.Last(type);
+  if (begin) {
+    begin->SetEndTag(tag);
+    openBegins_.Remove(type, begin);
+  } else if (!(flags & kStructure)) {
+    bool cancel = false;
+    if (Host)
+      Host->ReportParseProblem(tag, std::string(kNoBeginTag).append(tag->GetTagName()), 0,
+                               tag->Line, tag->Column, cancel);
+    MatchPop(tag);
+    tag->Drop(strayEnds);
+    if (cancel) rtl::Abort();
+  }
+  return true;
+}
+
+void THTMLParser::DropOpenListTags() noexcept {
+  openListFrom_ = nullptr;
+  std::vector<THTMLParsedTag*>().swap(openListTags_);
 }
 
 void THTMLParser::DropMatchCheckpoints() noexcept {
+  hazardFreeFrom_ = nullptr;
+  DropOpenListTags();
   std::unordered_map<const THTMLParsedTag*, TMatchCheckpoint>().swap(matchCheckpoints_);
 }
 

@@ -210,6 +210,7 @@ THTMLParsedTag::THTMLParsedTag(THTMLParser* parser, std::string_view text, int32
   if (parser_) {
     parser_->Tags.Add(this);
     if (parser_->phaseLinks_.InUse()) PhaseLinks = parser_->phaseLinks_.New();
+    NoteMatchInput(this);
   }
 }
 
@@ -217,6 +218,7 @@ THTMLParsedTag::THTMLParsedTag(THTMLParser* parser) : parser_(parser) {
   if (parser_) {
     parser_->Tags.Add(this);
     if (parser_->phaseLinks_.InUse()) PhaseLinks = parser_->phaseLinks_.New();
+    NoteMatchInput(this);
   }
 }
 
@@ -281,8 +283,14 @@ void THTMLParsedTag::operator delete(THTMLParsedTag* tag, std::destroying_delete
 }
 
 void THTMLParsedTag::Unlink(std::vector<THTMLParsedTag*>& pending) {
-  if (endTag_ && endTag_ != this) endTag_->beginTag_ = nullptr;
-  if (beginTag_ && beginTag_ != this) beginTag_->endTag_ = nullptr;
+  if (endTag_ && endTag_ != this) {
+    NoteMatchInput(endTag_);
+    endTag_->beginTag_ = nullptr;
+  }
+  if (beginTag_ && beginTag_ != this) {
+    NoteMatchInput(beginTag_);
+    beginTag_->endTag_ = nullptr;
+  }
   if (parent_) {
     parent_->children_.Unlink(this);
     parent_ = nullptr;
@@ -322,6 +330,7 @@ detail::TParsedTagOwned& THTMLParsedTag::Owned() const {
 void THTMLParsedTag::SetText(std::string_view text) {
   AssignTagText(std::string(text));
   ParseText();
+  if (parser_) NoteMatchInput(this);
 }
 
 void THTMLParsedTag::AssignTagText(std::string text) {
@@ -334,6 +343,7 @@ void THTMLParsedTag::AssignTagText(std::string text) {
   text_ = owned.Text.data();
   textLength_ = length;
   CacheStartsWithLT();
+  if (parser_) NoteMatchInput(this);
 }
 
 void THTMLParsedTag::SetTagName(std::string name) {
@@ -450,6 +460,10 @@ int32_t THTMLParsedTag::GetIndex() const { return parser_ ? parser_->Tags.IndexO
 
 void THTMLParsedTag::MoveTo(int32_t newIndex) {
   if (parser_) {
+    // The tag that followed it meets another tag before it now.
+    NoteMatchInput(this);
+    const int32_t at = GetIndex();
+    if (at >= 0 && at + 1 < parser_->Tags.Count()) NoteMatchInput(parser_->Tags.GetItem(at + 1));
     parser_->Tags.Remove(this);
     parser_->Tags.Insert(newIndex, this);
   }

@@ -41,6 +41,10 @@ namespace html {
 class THTMLParser;
 class THTMLParsedTag;
 
+// Tells the tag's parser that something its matching phase reads of the tag (type, kind,
+// text, parent, partners, place in the list) has changed; defined with the matching phase.
+void NoteMatchInput(THTMLParsedTag* tag) noexcept;
+
 inline constexpr size_t ParentChainSize = 33;
 using THTMLParentChain = std::array<THTMLTagType, ParentChainSize>;
 // A found chain is at most three types long; a tag keeps just those entries.
@@ -318,6 +322,11 @@ private:
   bool structureListed_ : 1 = false;
   // The element creation is done with the tag; it goes once its partners are made.
   bool creationDone_ : 1 = false;
+  // Changed since the matching pass last handled it (THTMLParser's unvisitedChanges_).
+  bool matchChanged_ : 1 = false;
+  // Named by a matching checkpoint of the parser, or in its list of open-list tags.
+  bool inMatchCheckpoint_ : 1 = false;
+  friend void NoteMatchInput(THTMLParsedTag* tag) noexcept;
 
 public:
   // The first ChainLength entries are meaningful.
@@ -361,6 +370,7 @@ inline void THTMLParsedTagChildren::Unlink(THTMLParsedTag* tag) {
 
 inline void THTMLParsedTag::ChangeParent(THTMLParsedTag* parent) {
   if (parent == this) parent = nullptr;
+  if (parser_) NoteMatchInput(this);
   if (parent_ && parent_ != parent) {
     parent_->children_.Unlink(this);
   }
@@ -378,12 +388,24 @@ inline void THTMLParsedTag::ChangeParent(THTMLParsedTag* parent) {
 }
 
 inline void THTMLParsedTag::SetBeginTag(THTMLParsedTag* tag) {
+  // Already the pair: the steps below would end where they start.
+  if (tag && tag != this && beginTag_ == tag && tag->endTag_ == this) return;
+  if (parser_) {
+    NoteMatchInput(this);
+    if (tag && beginTag_) NoteMatchInput(beginTag_);
+  }
   if (tag && beginTag_) beginTag_->endTag_ = nullptr;
   beginTag_ = tag;
   if (tag && tag != this && tag->endTag_ != this) tag->SetEndTag(this);
 }
 
 inline void THTMLParsedTag::SetEndTag(THTMLParsedTag* tag) {
+  // Already the pair: the steps below would end where they start.
+  if (tag && tag != this && endTag_ == tag && tag->beginTag_ == this) return;
+  if (parser_) {
+    NoteMatchInput(this);
+    if (tag && endTag_) NoteMatchInput(endTag_);
+  }
   if (tag && endTag_) endTag_->beginTag_ = nullptr;
   endTag_ = tag;
   if (tag && tag != this && tag->beginTag_ != this) tag->SetBeginTag(this);

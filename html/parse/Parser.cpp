@@ -193,6 +193,7 @@ void THTMLParser::ClosePhaseLinks() noexcept {
   // tags goes before it starts.
   for (THTMLParsedTag* t : structureTags_) t->structureListed_ = false;
   std::vector<THTMLParsedTag*>().swap(structureTags_);
+  matchTracking_ = false;
   if (!phaseLinks_.InUse()) return;
   matchStack_.Clear();
   buildStack_.Clear();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "html/dom/NodeText.h"
@@ -53,6 +54,9 @@ struct THTMLParserChecks {
   std::function<void(THTMLParser& parser, THTMLBuildRestart restart)> AfterQuickPath;
   // The restarts made, by kind, in every parse given these checks.
   std::array<int64_t, HTMLBuildRestartCount> Restarts{};
+  // Matching runs after a restart that stopped matching in full part way through the list,
+  // since the rest of the list would have been matched as in the run before.
+  int64_t ShortenedMatchRuns = 0;
 };
 
 namespace detail {
@@ -161,7 +165,7 @@ public:
   // Outer html bounds, repeated structure tags, pairing of end tags with begin tags,
   // provisional parents and rows in front of cells that stand directly in a table. An end tag
   // without a begin tag is reported and destroyed; a handler's cancel raises EAbort.
-  void MatchTags();
+  void MatchTags() { MatchPass(false); }
   // Final parents, with the repairs of missing end and begin tags and of invalid parents.
   // Exceptions (rtl::Exception) raised while a tag is handled are reported with 4096 and
   // pass on only when the handler cancels.
@@ -175,6 +179,39 @@ public:
   void TagDestroyed(THTMLParsedTag* tag) noexcept;
 
 private:
+  friend void NoteMatchInput(THTMLParsedTag* tag) noexcept;
+  // MatchTags; with mayShorten, a run after a restart may stop matching in full where the
+  // rest of the list would be matched exactly as in the run before (TagMatching.cpp).
+  void MatchPass(bool mayShorten);
+  // The state of the matching pass when it reaches a tag: the current parent, the open-tag
+  // stack and the required tags waiting for their end tag with the list each is in.
+  struct TMatchCheckpoint {
+    struct TEntry {
+      THTMLParsedTag* Tag;
+      THTMLTagType Type;  // the tag's TagType then
+      uint8_t List;       // the begin list it was in (waiting tags)
+      bool operator==(const TEntry&) const = default;
+    };
+    THTMLParsedTag* Parent = nullptr;
+    std::vector<TEntry> Stack;
+    std::vector<TEntry> Waiting;
+  };
+  [[nodiscard]] bool VisitedInThisPass(const THTMLParsedTag* tag) const {
+    return matchPassRunning_ && tag->PhaseLinks && tag->PhaseLinks->Seq >= matchRunStart_;
+  }
+  void NoteMatchInput(THTMLParsedTag* tag) noexcept;
+  void RecordMatchCheckpoint(THTMLParsedTag* at);
+  [[nodiscard]] bool MatchStateEquals(const TMatchCheckpoint& checkpoint) const;
+  // The first position from `from` on where the rest of a pass would not go as in the run
+  // before even with the state equal; -1 when there is none.
+  [[nodiscard]] int32_t FindShortcutHazard(int32_t from) const;
+  // The rest of a pass from `from` when only the begin lists of tags that wait for no end
+  // tag can differ from the run before.
+  void FinishPassOnOpenLists(int32_t from, std::vector<THTMLParsedTag*>& strayEnds);
+  // One tag of such a pass; false when it matches nothing.
+  bool MatchOnOpenList(THTMLParsedTag* tag, std::vector<THTMLParsedTag*>& strayEnds);
+  void DropOpenListTags() noexcept;
+  void DropMatchCheckpoints() noexcept;
   struct TTokenizeOnly {};
   THTMLParser(std::string_view source, bool dumpSource, THTMLParserHost* host, TTokenizeOnly);
   // The matching phase's stack steps.
@@ -296,6 +333,31 @@ private:
   // in no particular order; a tag leaves when it is destroyed.
   std::vector<THTMLParsedTag*> structureTags_;
   std::vector<std::pair<int32_t, THTMLParsedTag*>> structureOrder_;
+
+  // What a matching run after a restart needs to know of the run before it. While
+  // matchTracking_ is set (from the first matching run to the end of the tree building), a
+  // change to anything the pass reads of a tag it has not handled yet in the running pass (or
+  // of any tag between passes) marks the tag; unvisitedChanges_ counts the marked tags, and
+  // listChangedAhead_ says that such a tag left the list. The checkpoints hold the state of
+  // the last pass that handled them in full, at tags picked by their address.
+  bool matchTracking_ = false;
+  bool matchPassRunning_ = false;
+  bool matchOnOpenLists_ = false;
+  bool listChangedAhead_ = false;
+  uint32_t matchRuns_ = 0;
+  uint32_t unvisitedChanges_ = 0;
+  // The effective types of the end tags every pass has met: begin tags of other types need
+  // no begin list when a pass finishes on the open lists.
+  std::array<bool, 256> endTypes_{};
+  // A checkpoint tag from which a search for hazards (FindShortcutHazard) found none, with no
+  // tag from it on handled in full or dropped since; nil when there is none.
+  THTMLParsedTag* hazardFreeFrom_ = nullptr;
+  // The tags from the checkpoint tag openListFrom_ on that a pass finishing on the open lists
+  // works on (end tags, and begin tags of types that have end tags, whose end is optional),
+  // in list order, under the same condition; openListFrom_ is nil when there is no such list.
+  THTMLParsedTag* openListFrom_ = nullptr;
+  std::vector<THTMLParsedTag*> openListTags_;
+  std::unordered_map<const THTMLParsedTag*, TMatchCheckpoint> matchCheckpoints_;
 
   THTMLParserChecks* checks_ = nullptr;
   detail::TBuildStack buildStack_{phaseLinks_};

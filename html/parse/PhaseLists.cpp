@@ -68,6 +68,7 @@ void TBeginLists::Clear() {
     list.first = list.last = nullptr;
   }
   waitingFirst_ = waitingLast_ = nullptr;
+  waitingCount_ = 0;
   std::vector<TWaitingLinks>().swap(waiting_);
   std::vector<uint32_t>().swap(freeWaiting_);
 }

@@ -109,6 +109,7 @@ public:
     return tag && links_[tag].*Counter > 0;
   }
   [[nodiscard]] THTMLParsedTag* Top() const { return items_.empty() ? nullptr : items_.back(); }
+  [[nodiscard]] const std::vector<THTMLParsedTag*>& Items() const { return items_; }
   // The entry `depth` places below the top (0 is the top).
   [[nodiscard]] THTMLParsedTag* Below(int32_t depth) const {
     return depth < Count() ? items_[items_.size() - 1 - size_t(depth)] : nullptr;
@@ -175,6 +176,14 @@ public:
   // Takes tag out of whatever list it is in.
   void Forget(THTMLParsedTag* tag);
   [[nodiscard]] THTMLParsedTag* LastWaiting() const { return waitingLast_; }
+  [[nodiscard]] size_t WaitingCount() const { return waitingCount_; }
+  // Calls f(tag, list) for each tag of the waiting list in adding order, with the begin list
+  // it is in.
+  template <class F>
+  void ForEachWaiting(F&& f) const {
+    for (THTMLParsedTag* t = waitingFirst_; t; t = waiting_[links_[t].WaitingSlot].next)
+      f(t, links_[t].BeginList);
+  }
   // The tag added to the waiting list before tag; nil for the first or a tag not in it.
   [[nodiscard]] THTMLParsedTag* PrevWaiting(const THTMLParsedTag* tag) const {
     const uint32_t slot = links_[tag].WaitingSlot;
@@ -215,6 +224,7 @@ private:
     }
     l.WaitingSlot = slot;
     waiting_[slot] = {waitingLast_, nullptr};
+    ++waitingCount_;
     (waitingLast_ ? waiting_[links_[waitingLast_].WaitingSlot].next : waitingFirst_) = tag;
     waitingLast_ = tag;
   }
@@ -224,12 +234,14 @@ private:
     (w.next ? waiting_[links_[w.next].WaitingSlot].prev : waitingLast_) = w.prev;
     freeWaiting_.push_back(l.WaitingSlot);
     l.WaitingSlot = 0;
+    --waitingCount_;
   }
 
   TPhaseTable& links_;
   TList lists_[HTMLTagCount];
   THTMLParsedTag* waitingFirst_ = nullptr;
   THTMLParsedTag* waitingLast_ = nullptr;
+  size_t waitingCount_ = 0;
   // The waiting list's neighbours by slot, and the slots free for reuse (room reserved for all).
   std::vector<TWaitingLinks> waiting_;
   std::vector<uint32_t> freeWaiting_;

@@ -34,6 +34,25 @@ const std::array<uint8_t, 256> kMatchFlags = [] {
   return flags;
 }();
 
+// TagType := type, telling the matching phase when that changes the tag.
+void SetTypeNoted(THTMLParsedTag* tag, THTMLTagType type) {
+  if (tag->TagType == type) return;
+  tag->TagType = type;
+  NoteMatchInput(tag);
+}
+
+static_assert(!EndTagRequiredTags.Contains(ttComment),
+              "a comment inside a script is matched on its begin list alone");
+
+// Checkpoints of the matching pass are kept at about one tag in 64, picked by address so that
+// a tag keeps its checkpoint when tags are added or moved in front of it.
+bool IsCheckpointTag(const THTMLParsedTag* tag) {
+  return ((uint64_t(reinterpret_cast<uintptr_t>(tag)) * 0x9E3779B97F4A7C15ull) >> 58) == 0;
+}
+// A checkpoint whose state is larger than this is not kept: it would cost more to keep and
+// compare than the part of a pass it can spare on pages of that shape.
+constexpr size_t kMaxCheckpointState = 256;
+
 void CommentOut(THTMLParsedTag* tag, std::string_view before, std::string_view after) {
   std::string text;
   text.reserve(before.size() + tag->GetTagText().size() + after.size());
@@ -127,7 +146,7 @@ void THTMLParser::ApplyBounds(int32_t first, int32_t& last) {
   if (first > 0)
     for (int32_t k = 0; k < first; ++k) {
       THTMLParsedTag* t = Tags.GetItem(k);
-      if (t->TagType != ttDocType) t->TagType = ttComment;
+      if (t->TagType != ttDocType) SetTypeNoted(t, ttComment);
     }
   if (first == -1 && last > 0) {
     InsertTagText(0, "<html>");
@@ -135,7 +154,7 @@ void THTMLParser::ApplyBounds(int32_t first, int32_t& last) {
     ++last;
   }
   if (last > 0)
-    for (int32_t k = last + 1; k < Tags.Count(); ++k) Tags.GetItem(k)->TagType = ttComment;
+    for (int32_t k = last + 1; k < Tags.Count(); ++k) SetTypeNoted(Tags.GetItem(k), ttComment);
 }
 
 // The prescans one after the other: every html end tag but the last becomes a comment, the
@@ -151,7 +170,7 @@ void THTMLParser::MatchPrescansInOrder(int32_t first, int32_t last) {
     const THTMLTagType type = t->EffectiveTagType();
     if (!StructureTags.Contains(type) || !t->IsBegin) continue;
     if (!openBegins_.Empty(type))
-      t->TagType = ttComment;
+      SetTypeNoted(t, ttComment);
     else
       openBegins_.Add(type, t, false);
   }
@@ -176,7 +195,7 @@ void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
   const int32_t htmlEndsBelow = last;
   if (first == -1) ApplyBounds(first, last);
   else if (last > 0)
-    for (int32_t k = last + 1; k < Tags.Count(); ++k) Tags.GetItem(k)->TagType = ttComment;
+    for (int32_t k = last + 1; k < Tags.Count(); ++k) SetTypeNoted(Tags.GetItem(k), ttComment);
   // ApplyBounds shifts the list by one when it inserts the html begin tag.
   const int32_t shift = last - htmlEndsBelow;
   std::array<bool, 256> seen{};
@@ -184,12 +203,12 @@ void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
   auto settle = [&](THTMLParsedTag* t, int32_t k) {
     if (k < htmlEndsBelow + shift && t->IsEnd && t->EffectiveTagType() == ttHtml)
       CommentOut(t, "<!-- ", "-->");
-    if (k < first && t->TagType != ttDocType) t->TagType = ttComment;
+    if (k < first && t->TagType != ttDocType) SetTypeNoted(t, ttComment);
     const THTMLTagType type = t->EffectiveTagType();
     if (!StructureTags.Contains(type)) return;
     if (t->IsBegin) {
       if (seen[type])
-        t->TagType = ttComment;
+        SetTypeNoted(t, ttComment);
       else
         seen[type] = true;
     }
@@ -240,7 +259,9 @@ void THTMLParser::MatchPrescansFused(int32_t first, int32_t last) {
   structureEnds_.clear();
 }
 
-void THTMLParser::MatchTags() {
+void THTMLParser::MatchPass(bool mayShorten) {
+  ++matchRuns_;
+  matchTracking_ = true;
   // The property lists are not read after this point; emptying both keeps them from naming
   // tags that a repair destroys later, and their memory goes before the bookkeeping is made.
   for (auto& list : BeginTags) list.Clear();
@@ -300,12 +321,50 @@ void THTMLParser::MatchTags() {
     const uint64_t& from;
     ~TStoreBack() { to = from; }
   } storeBack{matchSeq_, seq};
+  // From the second run on, the pass keeps checkpoints of its state. A run after a restart
+  // that reaches a checkpoint in the same state as the last run that passed it, with no tag
+  // behind it changed since, would go on exactly as that run did, except where an end tag of
+  // a kind that waits in no open-tag stack meets another begin tag than before: it finishes
+  // on those tags alone.
+  const bool keepsCheckpoints = matchRuns_ >= 2;
+  bool shortened = false;
+  int32_t hazardAt = -1;
+  matchPassRunning_ = true;
+  struct TPassEnd {
+    bool& running;
+    ~TPassEnd() { running = false; }
+  } passEnd{matchPassRunning_};
   int32_t k = 0;
   while (k < Tags.Count()) {
     if (k + detail::kPrefetchAhead < Tags.Count())
       detail::PrefetchTagHead(Tags.GetItem(k + detail::kPrefetchAhead));
     THTMLParsedTag* tag = Tags.GetItem(k);
+    if (keepsCheckpoints && IsCheckpointTag(tag)) {
+      if (mayShorten && unvisitedChanges_ == 0 && !listChangedAhead_ && k > hazardAt) {
+        const auto found = matchCheckpoints_.find(tag);
+        if (found != matchCheckpoints_.end() && MatchStateEquals(found->second)) {
+          // Nothing from the checkpoint on has changed since a search that found no hazard
+          // there; the search starts again behind any tag handled in full since.
+          bool clear = hazardFreeFrom_ && (hazardFreeFrom_ == tag || VisitedInThisPass(hazardFreeFrom_));
+          if (!clear) {
+            hazardAt = FindShortcutHazard(k);
+            clear = hazardAt < 0;
+          }
+          if (clear) {
+            hazardFreeFrom_ = tag;
+            FinishPassOnOpenLists(k, strayEnds);
+            shortened = true;
+            break;
+          }
+        }
+      }
+      RecordMatchCheckpoint(tag);
+    }
     phaseLinks_[tag].Seq = uint32_t(++seq);
+    if (tag->matchChanged_) {
+      tag->matchChanged_ = false;
+      --unvisitedChanges_;
+    }
     tag->SetParent(matchParent_);
     const bool underScript = matchParent_ && matchParent_->TagType == ttScript;
     THTMLTagType type = underScript && tag->TagType != ttScript ? THTMLTagType(ttComment)
@@ -324,6 +383,10 @@ void THTMLParser::MatchTags() {
                                      tag->Column);
       row->MoveTo(k);
       phaseLinks_[row].Seq = uint32_t(++seq);
+      if (row->matchChanged_) {
+        row->matchChanged_ = false;
+        --unvisitedChanges_;
+      }
       row->SetParent(matchParent_);
       MatchPush(row);
       tag = row;
@@ -343,6 +406,7 @@ void THTMLParser::MatchTags() {
         }
         openBegins_.Add(type, tag, true);
       } else if (tag->IsEnd) {
+        endTypes_[type] = true;
         THTMLParsedTag* begin = openBegins_.Last(type);
         if (begin) {
           begin->SetEndTag(tag);
@@ -378,12 +442,190 @@ void THTMLParser::MatchTags() {
     }
     k = next;
   }
+  matchPassRunning_ = false;
+  if (shortened) {
+    if (checks_) ++checks_->ShortenedMatchRuns;
+  } else {
+    // Every tag left has been handled in full and every checkpoint passed is this run's.
+    listChangedAhead_ = false;
+    hazardFreeFrom_ = nullptr;
+    DropOpenListTags();
+  }
+  // Dropped tags change which tag follows which.
+  if (!strayEnds.empty()) {
+    hazardFreeFrom_ = nullptr;
+    DropOpenListTags();
+  }
   THTMLParsedTag::DeleteDropped(*this, strayEnds);
   matchStack_.Clear();
   matchParent_ = nullptr;
 }
 
+void NoteMatchInput(THTMLParsedTag* tag) noexcept {
+  if (tag && tag->parser_ && tag->parser_->matchTracking_) tag->parser_->NoteMatchInput(tag);
+}
+
+void THTMLParser::NoteMatchInput(THTMLParsedTag* tag) noexcept {
+  // What the pass changes while it finishes on the open lists, or of a tag it has handled,
+  // is its own doing.
+  if (tag->matchChanged_ || matchOnOpenLists_ || VisitedInThisPass(tag)) return;
+  tag->matchChanged_ = true;
+  ++unvisitedChanges_;
+}
+
+void THTMLParser::RecordMatchCheckpoint(THTMLParsedTag* at) {
+  const size_t size = size_t(matchStack_.Count()) + openBegins_.WaitingCount();
+  if (size > kMaxCheckpointState) {
+    matchCheckpoints_.erase(at);
+    return;
+  }
+  TMatchCheckpoint& checkpoint = matchCheckpoints_[at];
+  at->inMatchCheckpoint_ = true;
+  checkpoint.Parent = matchParent_;
+  if (matchParent_) matchParent_->inMatchCheckpoint_ = true;
+  checkpoint.Stack.clear();
+  for (THTMLParsedTag* t : matchStack_.Items()) {
+    t->inMatchCheckpoint_ = true;
+    checkpoint.Stack.push_back({t, t->TagType, 0});
+  }
+  checkpoint.Waiting.clear();
+  openBegins_.ForEachWaiting([&](THTMLParsedTag* t, uint8_t list) {
+    t->inMatchCheckpoint_ = true;
+    checkpoint.Waiting.push_back({t, t->TagType, list});
+  });
+}
+
+bool THTMLParser::MatchStateEquals(const TMatchCheckpoint& checkpoint) const {
+  const std::vector<THTMLParsedTag*>& stack = matchStack_.Items();
+  if (checkpoint.Parent != matchParent_ || checkpoint.Stack.size() != stack.size() ||
+      checkpoint.Waiting.size() != openBegins_.WaitingCount())
+    return false;
+  for (size_t n = 0; n < stack.size(); ++n) {
+    const THTMLParsedTag* t = stack[n];
+    if (checkpoint.Stack[n] != TMatchCheckpoint::TEntry{stack[n], t->TagType, 0}) return false;
+    // An open tag met as another type (inside a script) would give the tags under it other
+    // types than their parent chains were found for.
+    if (t->EffectiveTagType() != t->TagType) return false;
+  }
+  size_t n = 0;
+  bool same = true;
+  openBegins_.ForEachWaiting([&](THTMLParsedTag* t, uint8_t list) {
+    if (same && checkpoint.Waiting[n] != TMatchCheckpoint::TEntry{t, t->TagType, list}) same = false;
+    ++n;
+  });
+  return same;
+}
+
+int32_t THTMLParser::FindShortcutHazard(int32_t from) const {
+  const int32_t count = Tags.Count();
+  for (int32_t n = from; n < count; ++n) {
+    if (n + detail::kPrefetchAhead < count) detail::PrefetchTagType(Tags.GetItem(n + detail::kPrefetchAhead));
+    const THTMLParsedTag* tag = Tags.GetItem(n);
+    // A tag whose end is not required is matched on its begin list alone, and no list of a
+    // type whose end is required holds it (its type, or a comment inside a script).
+    if (!tag->EndTagRequired) continue;
+    const THTMLTagType type = tag->EffectiveTagType();
+    // A tag whose end is required, met as another type (inside a script).
+    if (type != tag->TagType) return n;
+    if (!tag->IsBegin || tag->IsEnd || !tag->startsWithLT_) continue;
+    // Where the pass would comment a begin tag out or put a row in front of a cell now, the
+    // run before did not: the rest would not go as it went.
+    if (n + 1 < count) {
+      const THTMLParsedTag* after = Tags.GetItem(n + 1);
+      if (after->TagType == type && after->EffectiveTagType() == type && after->IsBegin &&
+          !(kMatchFlags[type] & kNestsInItself))
+        return n;
+    }
+    if ((type == ttTd || type == ttTh) && !tag->IsValidPosition() && tag->GetParent() &&
+        tag->GetParent()->EffectiveTagType() == ttTable)
+      return n;
+  }
+  return -1;
+}
+
+void THTMLParser::FinishPassOnOpenLists(int32_t from, std::vector<THTMLParsedTag*>& strayEnds) {
+  matchOnOpenLists_ = true;
+  struct TReset {
+    bool& flag;
+    ~TReset() { flag = false; }
+  } reset{matchOnOpenLists_};
+  // Every tag keeps the parent it has, which is the parent the pass would give it, under a
+  // parent of the same type as when its parent chain was found: the chain stays as it is.
+  // Tags whose end is required go as before; text runs and comments match nothing.
+  THTMLParsedTag* at = Tags.GetItem(from);
+  if (openListFrom_ && (openListFrom_ == at || VisitedInThisPass(openListFrom_))) {
+    // Nothing from here on has changed since the list was made: the tags that the pass has
+    // handled in full lie in front.
+    size_t n = 0;
+    while (n < openListTags_.size() && VisitedInThisPass(openListTags_[n])) ++n;
+    const size_t first = n;
+    for (; n < openListTags_.size(); ++n) MatchOnOpenList(openListTags_[n], strayEnds);
+    openListTags_.erase(openListTags_.begin(), openListTags_.begin() + std::ptrdiff_t(first));
+  } else {
+    DropOpenListTags();
+    for (int32_t n = from; n < Tags.Count(); ++n) {
+      if (n + detail::kPrefetchAhead < Tags.Count())
+        detail::PrefetchTagType(Tags.GetItem(n + detail::kPrefetchAhead));
+      THTMLParsedTag* tag = Tags.GetItem(n);
+      if (tag->EndTagRequired || tag->IsBegin == tag->IsEnd) continue;
+      if (MatchOnOpenList(tag, strayEnds)) {
+        tag->inMatchCheckpoint_ = true;
+        openListTags_.push_back(tag);
+      }
+    }
+  }
+  openListFrom_ = at;
+}
+
+bool THTMLParser::MatchOnOpenList(THTMLParsedTag* tag, std::vector<THTMLParsedTag*>& strayEnds) {
+  const THTMLTagType type = tag->EffectiveTagType();
+  const uint8_t flags = kMatchFlags[type];
+  if ((flags & kLineBreak) || !(tag->startsWithLT_ || type == ttText)) return false;
+  if (tag->IsBegin) {
+    // No end tag behind it asks for the begin list of a type that no pass has met an end
+    // tag of (a tag changed since was handled in full, and the lists go with the pass).
+    if (!endTypes_[type]) return false;
+    openBegins_.Add(type, tag, true);
+    return true;
+  }
+  THTMLParsedTag* begin = openBegins_.Last(type);
+  if (begin) {
+    begin->SetEndTag(tag);
+    openBegins_.Remove(type, begin);
+  } else if (!(flags & kStructure)) {
+    bool cancel = false;
+    if (Host)
+      Host->ReportParseProblem(tag, std::string(kNoBeginTag).append(tag->GetTagName()), 0,
+                               tag->Line, tag->Column, cancel);
+    MatchPop(tag);
+    tag->Drop(strayEnds);
+    if (cancel) rtl::Abort();
+  }
+  return true;
+}
+
+void THTMLParser::DropOpenListTags() noexcept {
+  openListFrom_ = nullptr;
+  std::vector<THTMLParsedTag*>().swap(openListTags_);
+}
+
+void THTMLParser::DropMatchCheckpoints() noexcept {
+  hazardFreeFrom_ = nullptr;
+  DropOpenListTags();
+  std::unordered_map<const THTMLParsedTag*, TMatchCheckpoint>().swap(matchCheckpoints_);
+}
+
 void THTMLParser::TagDestroyed(THTMLParsedTag* tag) noexcept {
+  if (matchTracking_) {
+    if (tag->matchChanged_) {
+      tag->matchChanged_ = false;
+      --unvisitedChanges_;
+    }
+    if (tag->inMatchCheckpoint_) DropMatchCheckpoints();
+    // A tag that leaves the list where the running pass has not been yet (or between passes)
+    // changes what a pass meets there.
+    if (!matchOnOpenLists_ && !VisitedInThisPass(tag)) listChangedAhead_ = true;
+  }
   if (tag->structureListed_) {
     tag->structureListed_ = false;
     std::erase(structureTags_, tag);

@@ -65,9 +65,15 @@ void THTMLParser::PlaceRequiredTag() {
   if (tag->IsBegin) PushBuildTag(tag);
 }
 
-bool THTMLParser::QuickRestart(THTMLBuildRestart, int32_t) {
-  // No quicker path yet: every restart is a full one.
-  return false;
+bool THTMLParser::QuickRestart(THTMLBuildRestart restart, int32_t) {
+  // A placed begin tag matches nothing again: its full path is the quick one.
+  if (restart == THTMLBuildRestart::PlacedBeginTag) return false;
+  // The walk starts again from the first tag after a matching run that may stop matching in
+  // full where the rest would go as in the run before.
+  buildStack_.Clear();
+  buildIndex_ = 0;
+  MatchPass(true);
+  return true;
 }
 
 void THTMLParser::FullRestart(THTMLBuildRestart restart, int32_t resumeAt) {
@@ -129,6 +135,9 @@ void THTMLParser::BuildTree() {
   buildParent_ = nullptr;
   buildTag_ = nullptr;
   auto finish = [this] {
+    // No matching runs after the tree building: what they kept of each other goes.
+    matchTracking_ = false;
+    DropMatchCheckpoints();
     buildStack_.Clear();
     buildParent_ = nullptr;
     buildTag_ = nullptr;
@@ -163,7 +172,10 @@ void THTMLParser::BuildTree() {
       if (buildParent_ && buildParent_->TagType == ttScript &&
           !(type == ttScript && tag->IsEnd)) {
         // Everything inside a script up to its end tag is script text.
-        tag->TagType = ttComment;
+        if (tag->TagType != ttComment) {
+          tag->TagType = ttComment;
+          NoteMatchInput(tag);
+        }
         tag->SetParent(buildParent_);
         ++buildIndex_;
         continue;

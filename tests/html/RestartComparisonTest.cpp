@@ -93,7 +93,7 @@ std::vector<std::string> RecordParse(const std::string& source, bool comments,
 std::string CompareRestartPaths(
     const std::string& source, bool comments,
     std::function<void(THTMLParser&, THTMLBuildRestart)> hook = {},
-    std::array<int64_t, HTMLBuildRestartCount>* restarts = nullptr) {
+    std::array<int64_t, HTMLBuildRestartCount>* restarts = nullptr, int64_t* shortened = nullptr) {
   THTMLParserChecks full;
   full.FullRestartsOnly = true;
   const std::vector<std::string> a = RecordParse(source, comments, full);
@@ -102,6 +102,9 @@ std::string CompareRestartPaths(
   const std::vector<std::string> b = RecordParse(source, comments, quick);
   if (restarts)
     for (size_t k = 0; k < HTMLBuildRestartCount; ++k) (*restarts)[k] += full.Restarts[k];
+  if (shortened) *shortened += quick.ShortenedMatchRuns;
+  // The full path never shortens a matching run.
+  if (full.ShortenedMatchRuns != 0) return "the full path shortened a matching run";
   for (size_t k = 0; k < a.size() || k < b.size(); ++k) {
     const std::string none = "(nothing)";
     const std::string& x = k < a.size() ? a[k] : none;
@@ -171,18 +174,22 @@ TEST(RestartComparison, CorpusPagesAndFragments) {
   if (!fs::is_directory(root / "pages")) GTEST_SKIP() << "no corpus at " << root;
   int files = 0;
   std::array<int64_t, HTMLBuildRestartCount> restarts{};
+  int64_t shortened = 0;
   for (const char* folder : {"pages", "fragments"}) {
     if (!fs::is_directory(root / folder)) continue;
     for (const fs::directory_entry& e : fs::directory_iterator(root / folder)) {
       if (!e.is_regular_file()) continue;
       SCOPED_TRACE(e.path().string());
       const std::string source = ReadCorpusFile(e.path());
-      for (bool comments : {true, false}) EXPECT_EQ(CompareRestartPaths(source, comments, {}, &restarts), "");
+      for (bool comments : {true, false})
+        EXPECT_EQ(CompareRestartPaths(source, comments, {}, &restarts, &shortened), "");
       ++files;
     }
   }
   EXPECT_GT(files, 0);
   EXPECT_GT(restarts[size_t(THTMLBuildRestart::AddedParent)], 0);
+  // The quicker path was taken, so the comparison compared something.
+  EXPECT_GT(shortened, 0);
 }
 
 TEST(RestartComparison, TreeConstructionCases) {
@@ -196,8 +203,52 @@ TEST(RestartComparison, TreeConstructionCases) {
     SCOPED_TRACE(input.File + ": " + source.substr(0, 80));
     for (bool comments : {true, false}) EXPECT_EQ(CompareRestartPaths(source, comments, {}, &restarts), "");
   }
+  // The cases are short; the generated pages below are the ones long enough to shorten runs.
   // The cases reach every kind of restart.
   for (size_t k = 0; k < HTMLBuildRestartCount; ++k) EXPECT_GT(restarts[k], 0) << "restart kind " << k;
+}
+
+// Pages made to restart the walk again and again: repairs at the start, in the middle and at
+// the end of a long list of tags, up to and past the limit of 64 problems, repairs inside
+// repaired parts, cells and rows, and lists whose items close and stay open in every way.
+TEST(RestartComparison, GeneratedRestartHeavyPages) {
+  std::string filler;
+  for (int i = 0; i < 150; ++i)
+    filler += "<p>text " + std::to_string(i) + " <a href=\"#" + std::to_string(i) + "\">link</a> <img src=x></p>\n";
+  const std::string items = "<ul>x<li>a</li>y<li>b<li>c</ul>";
+  const std::string rows = "<table><caption>c<tr><td>1</td></tr></caption><tr><td>2</td></tr></table>";
+  const std::string nested = "<ul><li>q<ul>z<li><table><td>n</td><tr><td>m</table></li></ul>w</ul>";
+  const std::string openItems = "<ol><li>o<li>p</li></li></ol><dl><dt>t<dd>d</dl>";
+  auto repeat = [](const std::string& piece, int n, const std::string& between = "") {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece + between;
+    return out;
+  };
+  const std::string shortFiller = filler.substr(0, 600);
+  const std::vector<std::pair<std::string, std::string>> pages = {
+      {"start", kHead + repeat(items, 5) + filler + kTail},
+      {"middle", kHead + filler + repeat(items, 5) + filler + kTail},
+      {"end", kHead + filler + repeat(items, 5) + kTail},
+      {"near the limit", kHead + repeat(items, 20, shortFiller) + filler + kTail},
+      {"past the limit", kHead + repeat(items + rows, 40, shortFiller) + filler + kTail},
+      {"nested", kHead + repeat(nested, 12, shortFiller) + filler + kTail},
+      {"rows", kHead + repeat(rows, 15, shortFiller) + filler + kTail},
+      {"open items", kHead + repeat(openItems + items, 15, shortFiller) + filler + "</li></li>" + kTail},
+      {"no bounds", repeat(items + "<div>" + shortFiller, 10) + "</li>"},
+      // Top-level end tags that the walk drops, each a restart of its own kind.
+      {"dropped end tags", "</html>" + items + filler + "</body>" + filler},
+      {"dropped end tags 2", "</body>" + repeat(items, 10, shortFiller)},
+      {"dropped end tags 3", "</head></body>" + items + filler + "</html>" + items + filler},
+  };
+  int64_t shortened = 0;
+  for (const auto& [name, source] : pages) {
+    SCOPED_TRACE(name);
+    std::array<int64_t, HTMLBuildRestartCount> restarts{};
+    for (bool comments : {true, false})
+      EXPECT_EQ(CompareRestartPaths(source, comments, {}, &restarts, &shortened), "");
+    EXPECT_GT(restarts[size_t(THTMLBuildRestart::AddedParent)], 0);
+  }
+  EXPECT_GT(shortened, 0);
 }
 
 }  // namespace

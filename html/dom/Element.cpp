@@ -212,11 +212,6 @@ void THTMLElement::Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* 
   Style.Open();
 }
 
-bool THTMLElement::FreesNothing() const noexcept {
-  return THTMLDOMNode::FreesNothing() && !TagName.IsCopy() && !InnerHTMLText.IsCopy() && !Attributes.IsMade() &&
-         !Attributes.HoldsList() && !Style.IsMade() && !Lines.IsMade();
-}
-
 void THTMLElement::Teardown() noexcept {
   if (Attributes.HoldsList()) Attributes->Clear();
   Attributes.reset();

@@ -176,7 +176,10 @@ public:
 
   // The node construction, then TokenizeInner, the attribute list, the line list and the style.
   void Construct(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) override;
-  [[nodiscard]] bool FreesNothing() const noexcept override;
+  [[nodiscard]] bool FreesNothing() const noexcept override {
+    return THTMLDOMNode::FreesNothing() && !TagName.IsCopy() && !InnerHTMLText.IsCopy() && !Attributes.IsMade() &&
+           !Style.IsMade() && !Lines.IsMade();
+  }
 
   // The characters from the second up to the first blank, or up to the first ">" when there
   // is no blank; empty when there is neither. The first character is taken to be "<".

@@ -101,11 +101,6 @@ void THTMLDOMNode::operator delete(THTMLDOMNode* node, std::destroying_delete_t,
   else ::operator delete(node, size);
 }
 
-bool THTMLDOMNode::FreesNothing() const noexcept {
-  return !rare_ && !tagStr_.IsCopy() && !LeadingText.IsCopy() && !CloseLeadingText.IsCopy() && !AllNodes.IsMade() &&
-         !ChildNodes.IsMade();
-}
-
 bool THTMLDOMNode::HoldFirstTextSource(detail::TTextSource* source) noexcept {
   if (textSource_) return false;
   detail::HoldSource(source);

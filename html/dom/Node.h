@@ -225,7 +225,10 @@ public:
   // Whether destroying the node, once its teardown steps have run, would free nothing but its
   // record and its hold on its text source: no text of its own, no rarely used part, nothing
   // made on use still made.
-  [[nodiscard]] virtual bool FreesNothing() const noexcept;
+  [[nodiscard]] virtual bool FreesNothing() const noexcept {
+    return !rare_ && !tagStr_.IsCopy() && !LeadingText.IsCopy() && !CloseLeadingText.IsCopy() && !AllNodes.IsMade() &&
+           !ChildNodes.IsMade();
+  }
   // The node store the node's record lives in; nil for a record of the general heap.
   [[nodiscard]] detail::TNodeStore* RecordStore() const noexcept {
     return inStore_ ? detail::TNodeStore::Of(this) : nullptr;

@@ -15,6 +15,10 @@
 #include <cstdint>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace html::detail {
 
 class TNodeStore {
@@ -41,6 +45,7 @@ public:
   [[nodiscard]] void* Allocate(size_t size) {
     const size_t index = (size + kGrain - 1) / kGrain;
     if (TFreePiece* first = free_[index]) {
+      Unpoison(first, index * kGrain);
       free_[index] = first->Next;
       ++pieces_;
       return first;
@@ -56,14 +61,19 @@ public:
     } else {
       piece = FromNewBlock(bytes);
     }
+    Unpoison(piece, bytes);
     ++pieces_;
     return piece;
   }
   // Gives back a piece of this size; the store goes with its last piece once no one holds it.
   void Free(void* piece, size_t size) noexcept {
+    const size_t index = (size + kGrain - 1) / kGrain;
     if (!ending_) {
-      const size_t index = (size + kGrain - 1) / kGrain;
       free_[index] = new (piece) TFreePiece{free_[index]};
+      // The link stays readable to the store alone.
+      Poison(reinterpret_cast<char*>(piece) + sizeof(TFreePiece), index * kGrain - sizeof(TFreePiece));
+    } else {
+      Poison(piece, index * kGrain);
     }
     Forget();
   }
@@ -81,10 +91,17 @@ public:
   }
 
 private:
+  // The header of every block. Blocks are allocated in runs of one or more; the first block of
+  // a run chains the runs and counts its blocks (0 in the others).
   struct TBlock {
     TNodeStore* Store;
     TBlock* Next;
+    size_t RunBlocks;
   };
+  // A store's runs grow with it, up to this many blocks, so that a large page needs few
+  // allocations while the blocks of a run not yet in use stay a small part of the store.
+  static constexpr size_t kLongestRun = 16;
+  static constexpr size_t kBlocksPerRunBlock = 32;
   struct TFreePiece {
     TFreePiece* Next;
   };
@@ -93,13 +110,35 @@ private:
 
   TNodeStore() = default;
   ~TNodeStore() = default;
+  // In a sanitizer build, memory of the store that no piece holds is marked unreadable, so that
+  // a node read after it was freed is caught as it would be on the general heap.
+  static void Poison(const void* memory, size_t size) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(memory, size);
+#else
+    (void)memory, (void)size;
+#endif
+  }
+  static void Unpoison(const void* memory, size_t size) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(memory, size);
+#else
+    (void)memory, (void)size;
+#endif
+  }
   // A piece of bytes from a new block. The rest of the block before it stays in use for pieces
   // that fit it, so that a block ends with less than the smallest piece unused.
   [[nodiscard]] char* FromNewBlock(size_t bytes);
+  // The next block: from the run in use, or the first of a new run.
+  [[nodiscard]] TBlock* NewBlock();
   void Drop() noexcept;
 
   // The store stands at the front of its first block, behind that block's header.
   TBlock* blocks_ = nullptr;
+  // The blocks of the last run not yet in use, and the number of blocks in use.
+  char* runNext_ = nullptr;
+  char* runEnd_ = nullptr;
+  size_t blockCount_ = 1;
   char* next_ = nullptr;
   char* end_ = nullptr;
   // The larger of the rest of the earlier blocks.

@@ -1,7 +1,8 @@
 // THTMLDocument: the root of one page's element tree. It owns the source lines, the registries
-// of typed elements, the parser while a parse runs, and its tree; it carries the switches that
-// steer loading, parsing and writing, the head and body links and the parse-problem handler.
-// Main thread only.
+// of typed elements, the parser while a parse runs, its tree and the node store its nodes are
+// made in (an inner document makes its nodes in its owner document's store); it carries the
+// switches that steer loading, parsing and writing, the head and body links and the
+// parse-problem handler. Main thread only.
 //
 // Every document has a location (html/Location.h, above the document core), made in its
 // construction and freed in its destruction: the page's URL is the location's href, the progress and redirect handlers are

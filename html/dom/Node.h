@@ -2,8 +2,9 @@
 // and the one way they are destroyed. Main thread only.
 //
 // Life cycle (every node class follows it):
-// - Make a node with Create<T>(ownerDocument, collection). `new T()` only initialises members;
-//   then the virtual Construct chain runs. Each class's Construct calls its base's Construct
+// - Make a node with Create<T>(ownerDocument, collection). The record comes from the node
+//   store of ownerDocument (html/dom/NodeStore.h) when there is one, else from the general heap;
+//   either way making it only initialises members; then the virtual Construct chain runs. Each class's Construct calls its base's Construct
 //   first and then does its own construction steps, so every step runs with the object's final
 //   class in place. When collection has an owner node the new node becomes that node's last
 //   child and is owned by it; otherwise the caller owns it: use CreateRoot, whose holder
@@ -16,7 +17,10 @@
 //   takes after the inherited destructor; call the base's version last), the node leaves every
 //   collection it still stands in, and it is deleted. The children are destroyed by a loop, not
 //   by recursion, so a tree of any depth is freed in bounded stack. A Teardown that destroys
-//   other nodes itself (a registry it frees) nests one Destroy call per such step.
+//   other nodes itself (a registry it frees) nests one Destroy call per such step. The record
+//   goes back to its store (or the heap); when its document has gone, a record of a class that
+//   adds no member and holds nothing else (FreesNothing) is given back without its destructor,
+//   and the store's blocks go whole with the last piece in them.
 // - A Construct that throws: Destroy runs on the partly made node and the exception passes on.
 //   Teardown and TeardownAfterChildren must never throw and must accept partial state (members
 //   still at their initial values).

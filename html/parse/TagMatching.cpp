@@ -556,11 +556,16 @@ void THTMLParser::FinishPassOnOpenLists(int32_t from, std::vector<THTMLParsedTag
   if (openListFrom_ && (openListFrom_ == at || VisitedInThisPass(openListFrom_))) {
     // Nothing from here on has changed since the list was made: the tags that the pass has
     // handled in full lie in front.
+    // The list is taken while the pass works on it: a tag the pass drops forgets every list
+    // that names it, and dropped tags stay alive until the pass ends.
+    std::vector<THTMLParsedTag*> tags = std::move(openListTags_);
+    openListTags_.clear();
     size_t n = 0;
-    while (n < openListTags_.size() && VisitedInThisPass(openListTags_[n])) ++n;
+    while (n < tags.size() && VisitedInThisPass(tags[n])) ++n;
     const size_t first = n;
-    for (; n < openListTags_.size(); ++n) MatchOnOpenList(openListTags_[n], strayEnds);
-    openListTags_.erase(openListTags_.begin(), openListTags_.begin() + std::ptrdiff_t(first));
+    for (; n < tags.size(); ++n) MatchOnOpenList(tags[n], strayEnds);
+    tags.erase(tags.begin(), tags.begin() + std::ptrdiff_t(first));
+    openListTags_ = std::move(tags);
   } else {
     DropOpenListTags();
     for (int32_t n = from; n < Tags.Count(); ++n) {

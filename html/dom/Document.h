@@ -74,6 +74,9 @@ public:
   // Lets the lines go for source when they are exactly its lines and carry no objects; the
   // list keeps them otherwise.
   void ShareSource(TTextSource* source) noexcept;
+  // SetText(text), with the lines kept as the one text that GetText gives for them: they are
+  // split from it on first use, and GetText copies it without joining them.
+  void SetTextKeptWhole(std::string_view text);
 
   [[nodiscard]] int32_t Count() const override { return Lines().TStringList::Count(); }
   [[nodiscard]] const std::string& Strings(int32_t index) const override { return Lines().TStringList::Strings(index); }

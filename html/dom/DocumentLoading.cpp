@@ -75,7 +75,16 @@ std::string DebugFolder() {
 }
 
 void TSourceLines::ShareSource(TTextSource* source) noexcept {
-  if (!source || source_) return;
+  if (!source || source_ == source) return;
+  if (source_) {
+    // The lines are kept whole already: the same text of the parse takes their place.
+    if (source_->Text == source->Text) {
+      HoldSource(source);
+      ReleaseSource(source_);
+      source_ = source;
+    }
+    return;
+  }
   int32_t index = 0;
   const int32_t count = TStringList::Count();
   bool same = true;
@@ -91,6 +100,29 @@ void TSourceLines::ShareSource(TTextSource* source) noexcept {
   OnChange = std::move(onChange);
   HoldSource(source);
   source_ = source;
+}
+
+void TSourceLines::SetTextKeptWhole(std::string_view text) {
+  auto* source = new TTextSource();
+  HoldSource(source);
+  try {
+    // The text GetText writes for the lines SetText makes of text.
+    source->Text.reserve(text.size() + text.size() / 32 + 2);
+    rtl::detail::ForEachLine(text, [&](std::string_view line) { source->Text.append(line).append("\r\n"); });
+  } catch (...) {
+    ReleaseSource(source);
+    throw;
+  }
+  // text may view the source kept before: it goes once the new one is in place.
+  TTextSource* previous = source_;
+  rtl::TNotifyEvent onChange = std::move(OnChange);
+  OnChange = nullptr;
+  TStringList::Clear();
+  OnChange = std::move(onChange);
+  source_ = source;
+  ReleaseSource(previous);
+  // The change SetText reports.
+  if (UpdateCount() == 0 && OnChange) OnChange(this);
 }
 
 void TSourceLines::SplitSource() {
@@ -142,7 +174,7 @@ void THTMLDocument::FreeTree() noexcept {
 
 void THTMLDocument::LoadFromText(std::string_view text, bool dump) {
   TBusyGuard guard(*this);
-  sourceLines_->SetText(text);
+  sourceLines_->SetTextKeptWhole(text);
   dumpSource_ = dump;
   FreeTree();
   if (autoParse_) ParseSource();

@@ -196,6 +196,14 @@ private:
     std::vector<TEntry> Stack;
     std::vector<TEntry> Waiting;
   };
+  // A tag a pass finishing on the open lists works on, with its effective type and, for an
+  // end tag, the begin tag it was last matched with.
+  struct TOpenListTag {
+    THTMLParsedTag* Tag;
+    THTMLParsedTag* Partner;
+    THTMLTagType Type;
+    bool Begin;
+  };
   [[nodiscard]] bool VisitedInThisPass(const THTMLParsedTag* tag) const {
     return matchPassRunning_ && tag->PhaseLinks && tag->PhaseLinks->Seq >= matchRunStart_;
   }
@@ -210,6 +218,11 @@ private:
   void FinishPassOnOpenLists(int32_t from, std::vector<THTMLParsedTag*>& strayEnds);
   // One tag of such a pass; false when it matches nothing.
   bool MatchOnOpenList(THTMLParsedTag* tag, std::vector<THTMLParsedTag*>& strayEnds);
+  // Such a pass over the kept tags, from the first the pass has not handled.
+  void MatchKeptOpenListTags(std::vector<TOpenListTag>& tags, std::vector<THTMLParsedTag*>& strayEnds);
+  // An end tag that closes nothing: reported, then dropped (taken out of Tags with the pass's
+  // other stray end tags at its end); a handler's cancel raises EAbort.
+  void DropStrayEndTag(THTMLParsedTag* tag, std::vector<THTMLParsedTag*>& strayEnds);
   void DropOpenListTags() noexcept;
   void DropMatchCheckpoints() noexcept;
   struct TTokenizeOnly {};
@@ -356,7 +369,7 @@ private:
   // works on (end tags, and begin tags of types that have end tags, whose end is optional),
   // in list order, under the same condition; openListFrom_ is nil when there is no such list.
   THTMLParsedTag* openListFrom_ = nullptr;
-  std::vector<THTMLParsedTag*> openListTags_;
+  std::vector<TOpenListTag> openListTags_;
   std::unordered_map<const THTMLParsedTag*, TMatchCheckpoint> matchCheckpoints_;
 
   THTMLParserChecks* checks_ = nullptr;

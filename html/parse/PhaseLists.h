@@ -177,6 +177,12 @@ public:
   void Forget(THTMLParsedTag* tag);
   [[nodiscard]] THTMLParsedTag* LastWaiting() const { return waitingLast_; }
   [[nodiscard]] size_t WaitingCount() const { return waitingCount_; }
+  // Calls f(tag) for each tag of the begin list of type, first added first.
+  template <class F>
+  void ForEachInList(THTMLTagType type, F&& f) const {
+    if (type >= HTMLTagCount) return;
+    for (THTMLParsedTag* t = lists_[type].first; t; t = links_[t].NextBegin) f(t);
+  }
   // Calls f(tag, list) for each tag of the waiting list in adding order, with the begin list
   // it is in.
   template <class F>

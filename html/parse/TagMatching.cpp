@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "html/parse/Parser.h"
@@ -556,11 +557,12 @@ void THTMLParser::FinishPassOnOpenLists(int32_t from, std::vector<THTMLParsedTag
   if (openListFrom_ && (openListFrom_ == at || VisitedInThisPass(openListFrom_))) {
     // Nothing from here on has changed since the list was made: the tags that the pass has
     // handled in full lie in front.
-    size_t n = 0;
-    while (n < openListTags_.size() && VisitedInThisPass(openListTags_[n])) ++n;
-    const size_t first = n;
-    for (; n < openListTags_.size(); ++n) MatchOnOpenList(openListTags_[n], strayEnds);
-    openListTags_.erase(openListTags_.begin(), openListTags_.begin() + std::ptrdiff_t(first));
+    // The list is taken while the pass works on it: a tag the pass drops forgets every list
+    // that names it, and dropped tags stay alive until the pass ends.
+    std::vector<TOpenListTag> tags = std::move(openListTags_);
+    openListTags_.clear();
+    MatchKeptOpenListTags(tags, strayEnds);
+    openListTags_ = std::move(tags);
   } else {
     DropOpenListTags();
     for (int32_t n = from; n < Tags.Count(); ++n) {
@@ -570,7 +572,8 @@ void THTMLParser::FinishPassOnOpenLists(int32_t from, std::vector<THTMLParsedTag
       if (tag->EndTagRequired || tag->IsBegin == tag->IsEnd) continue;
       if (MatchOnOpenList(tag, strayEnds)) {
         tag->inMatchCheckpoint_ = true;
-        openListTags_.push_back(tag);
+        openListTags_.push_back({tag, tag->IsBegin ? nullptr : tag->GetBeginTag(),
+                                 tag->EffectiveTagType(), tag->IsBegin});
       }
     }
   }
@@ -593,20 +596,76 @@ bool THTMLParser::MatchOnOpenList(THTMLParsedTag* tag, std::vector<THTMLParsedTa
     begin->SetEndTag(tag);
     openBegins_.Remove(type, begin);
   } else if (!(flags & kStructure)) {
-    bool cancel = false;
-    if (Host)
-      Host->ReportParseProblem(tag, std::string(kNoBeginTag).append(tag->GetTagName()), 0,
-                               tag->Line, tag->Column, cancel);
-    MatchPop(tag);
-    tag->Drop(strayEnds);
-    if (cancel) rtl::Abort();
+    DropStrayEndTag(tag, strayEnds);
   }
   return true;
 }
 
+void THTMLParser::DropStrayEndTag(THTMLParsedTag* tag, std::vector<THTMLParsedTag*>& strayEnds) {
+  bool cancel = false;
+  if (Host)
+    Host->ReportParseProblem(tag, std::string(kNoBeginTag).append(tag->GetTagName()), 0,
+                             tag->Line, tag->Column, cancel);
+  MatchPop(tag);
+  tag->Drop(strayEnds);
+  if (cancel) rtl::Abort();
+}
+
+// The same steps as MatchOnOpenList on each kept tag, with the begin lists followed in stacks
+// of the pass's own that start from the lists at the checkpoint: an end tag that meets the
+// begin tag it was matched with before, with neither of them changed since, is left as it is
+// (matching them again would change nothing), so that the pass reads the tags themselves only
+// where a match changes.
+void THTMLParser::MatchKeptOpenListTags(std::vector<TOpenListTag>& tags,
+                                        std::vector<THTMLParsedTag*>& strayEnds) {
+  size_t n = 0;
+  while (n < tags.size() && VisitedInThisPass(tags[n].Tag)) ++n;
+  tags.erase(tags.begin(), tags.begin() + std::ptrdiff_t(n));
+  // Per type: the open begin tags, each with whether it stood in the list at the checkpoint.
+  std::array<int16_t, 256> stackOf;
+  stackOf.fill(-1);
+  std::vector<std::vector<std::pair<THTMLParsedTag*, bool>>> stacks;
+  // Tags whose partners this pass has changed: what was kept of them no longer holds.
+  std::unordered_set<const THTMLParsedTag*> changed;
+  for (TOpenListTag& entry : tags) {
+    if (entry.Type >= HTMLTagCount) {
+      MatchOnOpenList(entry.Tag, strayEnds);
+      continue;
+    }
+    int16_t& index = stackOf[entry.Type];
+    if (index < 0) {
+      index = int16_t(stacks.size());
+      stacks.emplace_back();
+      openBegins_.ForEachInList(entry.Type, [&](THTMLParsedTag* t) { stacks.back().emplace_back(t, true); });
+    }
+    auto& stack = stacks[size_t(index)];
+    if (entry.Begin) {
+      stack.emplace_back(entry.Tag, false);
+      continue;
+    }
+    if (stack.empty()) {
+      // No begin tag: a report and the tag dropped, unless it is a structure tag.
+      if (!(kMatchFlags[entry.Type] & kStructure)) DropStrayEndTag(entry.Tag, strayEnds);
+      entry.Partner = nullptr;
+      continue;
+    }
+    const auto [begin, atCheckpoint] = stack.back();
+    stack.pop_back();
+    const bool same = begin == entry.Partner && !changed.count(begin) && !changed.count(entry.Tag) &&
+                      (!atCheckpoint || begin->GetEndTag() == entry.Tag);
+    if (same) continue;
+    changed.insert(begin);
+    changed.insert(entry.Tag);
+    if (THTMLParsedTag* old = begin->GetEndTag()) changed.insert(old);
+    if (THTMLParsedTag* old = entry.Tag->GetBeginTag()) changed.insert(old);
+    begin->SetEndTag(entry.Tag);
+    entry.Partner = begin;
+  }
+}
+
 void THTMLParser::DropOpenListTags() noexcept {
   openListFrom_ = nullptr;
-  std::vector<THTMLParsedTag*>().swap(openListTags_);
+  std::vector<TOpenListTag>().swap(openListTags_);
 }
 
 void THTMLParser::DropMatchCheckpoints() noexcept {

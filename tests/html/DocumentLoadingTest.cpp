@@ -112,6 +112,29 @@ TEST_F(DocumentLoadingTest, SourceLinesReadAsLoadedAfterTheParse) {
   EXPECT_EQ(doc_->GetOuterHTML().find("two"), std::string::npos);
 }
 
+// A load raises the lines' OnChange once, as setting their text does, and the lines read
+// right inside the handler; a NUL ends the text there as it ends the lines.
+TEST_F(DocumentLoadingTest, LoadReportsTheNewLinesOnce) {
+  for (bool autoParse : {false, true}) {
+    SCOPED_TRACE(autoParse);
+    auto doc = CreateRoot<THTMLDocument>();
+    doc->SetAutoParse(autoParse);
+    int changes = 0;
+    std::vector<std::string> seen;
+    doc->GetSourceLines().OnChange = [&](rtl::TObject* sender) {
+      ++changes;
+      auto& lines = *static_cast<rtl::TStringList*>(sender);
+      seen.clear();
+      for (int32_t i = 0; i < lines.Count(); ++i) seen.push_back(lines.Strings(i));
+    };
+    const std::string text("<p>a</p>\nb\r\n\r\0<i>c", 17);
+    doc->LoadFromText(text, false);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"<p>a</p>", "b", ""}));
+    EXPECT_EQ(doc->GetSourceLines().GetText(), "<p>a</p>\r\nb\r\n\r\n");
+  }
+}
+
 TEST_F(DocumentLoadingTest, ParseBuildsTypedTreeAndDropsTheParser) {
   TReportLog log;
   log.Attach(*doc_);

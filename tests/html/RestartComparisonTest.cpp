@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -247,6 +248,30 @@ TEST(RestartComparison, GeneratedRestartHeavyPages) {
     for (bool comments : {true, false})
       EXPECT_EQ(CompareRestartPaths(source, comments, {}, &restarts, &shortened), "");
     EXPECT_GT(restarts[size_t(THTMLBuildRestart::AddedParent)], 0);
+  }
+  EXPECT_GT(shortened, 0);
+}
+
+// Random pages of the pieces that make the walk restart (text straight in a list or a table,
+// items and rows that close in every way, stray and missing end tags) among plain content, so
+// that restarts and the open lists meet in many orders; the seed is fixed.
+TEST(RestartComparison, RandomRestartHeavyPages) {
+  const char* pieces[] = {
+      "<ul>x", "<li>", "</li>", "</ul>", "<ol>", "</ol>", "y", "<table>", "<caption>c",
+      "</caption>", "<tr>", "<td>", "</td>", "</tr>", "</table>", "<option>o", "</option>",
+      "<select>", "</select>", "<dl><dt>t", "<dd>d", "</dl>", "<p>p", "</p>", "<div>", "</div>",
+      "<b>", "</b>", "<i>", "</i>", "<span>s</span>", "<a href=#>a</a>", "<img src=x>", "<br>",
+      "</li></li>", "<li><ul>z", "</body>", "<script>1<2</script>", "<!-- c -->", "\n",
+  };
+  std::mt19937 random(20270101);
+  int64_t shortened = 0;
+  for (int page = 0; page < 60; ++page) {
+    std::string source = page % 3 ? kHead : "";
+    const int count = 300 + int(random() % 1500);
+    for (int n = 0; n < count; ++n) source += pieces[random() % std::size(pieces)];
+    if (page % 3) source += kTail;
+    SCOPED_TRACE("page " + std::to_string(page));
+    EXPECT_EQ(CompareRestartPaths(source, page % 2 == 0, {}, nullptr, &shortened), "");
   }
   EXPECT_GT(shortened, 0);
 }

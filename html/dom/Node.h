@@ -3,10 +3,10 @@
 //
 // Life cycle (every node class follows it):
 // - Make a node with Create<T>(ownerDocument, collection). The record comes from the node
-//   store of ownerDocument (html/dom/NodeStore.h) when there is one, else from the general heap;
-//   either way making it only initialises members; then the virtual Construct chain runs. Each class's Construct calls its base's Construct
-//   first and then does its own construction steps, so every step runs with the object's final
-//   class in place. When collection has an owner node the new node becomes that node's last
+//   store of ownerDocument (html/dom/NodeStore.h) when there is one, else from the general
+//   heap; making it only initialises members; then the virtual Construct chain runs. Each
+//   class's Construct calls its base's Construct first and then does its own construction
+//   steps, so every step runs with the object's final class in place. When collection has an owner node the new node becomes that node's last
 //   child and is owned by it; otherwise the caller owns it: use CreateRoot, whose holder
 //   destroys the node through Destroy.
 // - Destroy a node with Destroy(node) (idempotent; a nil node is allowed). It marks the node as
@@ -260,10 +260,10 @@ protected:
   virtual void Teardown() noexcept;
   virtual void TeardownAfterChildren() noexcept;
   ~THTMLDOMNode() override;
-  // The line facts an element's inner-HTML build lends it (kept here with the node's other
-  // rarely used parts); nil when none.
   // Called by the document's construction, first.
   void MarkAsDocument() noexcept { isDocument_ = true; }
+  // The line facts an element's inner-HTML build lends it (kept here with the node's other
+  // rarely used parts); nil when none.
   [[nodiscard]] void* LentLineFacts() const { return rare_ ? rare_->LineFacts : nullptr; }
   void SetLentLineFacts(void* facts) {
     if (facts || rare_) Rare().LineFacts = facts;
@@ -376,8 +376,6 @@ void ConstructNode(THTMLDOMNode* node, THTMLDocument* ownerDocument, THTMLNodeCo
 [[nodiscard]] uint64_t CurrentJoinSerial() noexcept;
 }  // namespace detail
 
-// Makes a node of class T (see the life cycle above). The result belongs to the owner node of
-// collection; when collection is nil or has no owner node, it belongs to the caller.
 namespace detail {
 // See THTMLDOMNode::plainRecord_.
 template <class T>
@@ -409,6 +407,8 @@ T* detail::NewNode(THTMLDocument* ownerDocument) {
   return new T();
 }
 
+// Makes a node of class T (see the life cycle above). The result belongs to the owner node of
+// collection; when collection is nil or has no owner node, it belongs to the caller.
 template <class T>
 T* Create(THTMLDocument* ownerDocument, THTMLNodeCollection* collection) {
   T* node = detail::NewNode<T>(ownerDocument);

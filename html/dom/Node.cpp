@@ -98,7 +98,7 @@ void THTMLDOMNode::operator delete(THTMLDOMNode* node, std::destroying_delete_t,
   detail::TNodeStore* store = node->RecordStore();
   node->~THTMLDOMNode();
   if (store) store->Free(node, size);
-  else ::operator delete(node, size);
+  else ::operator delete(node);
 }
 
 bool THTMLDOMNode::HoldFirstTextSource(detail::TTextSource* source) noexcept {

@@ -58,7 +58,7 @@ void TNodeStore::Drop() noexcept {
   while (block) {
     TBlock* next = block->Next;
     Unpoison(block, block->RunBlocks * kBlockSize);
-    ::operator delete(block, block->RunBlocks * kBlockSize, kBlockAlignment);
+    ::operator delete(block, kBlockAlignment);
     block = next;
   }
 }

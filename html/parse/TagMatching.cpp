@@ -1,5 +1,14 @@
 // The tag property calculation and the tag matching phase of THTMLParser, with the hook
 // through which the phases forget destroyed tags.
+//
+// Every repair that restarts the tree building runs the matching pass again, and most of such
+// a run repeats the run before it. A run after a restart therefore keeps checkpoints of its
+// state (the open-tag stack and the required tags waiting for their end tag) at tags picked
+// by address, and the tags note every change to what the pass reads of them (NoteMatchInput).
+// When a later run meets a checkpoint in the recorded state, with no tag from there on
+// changed since and nothing there that the run before could have met otherwise (the hazards),
+// the rest of the run would go exactly as before but for the begin lists of tags whose end is
+// optional, which may hold other tags: it finishes on those tags alone and stops.
 #include <algorithm>
 #include <array>
 #include <string>

@@ -133,6 +133,16 @@ TEST_F(DocumentLoadingTest, LoadReportsTheNewLinesOnce) {
     EXPECT_EQ(seen, (std::vector<std::string>{"<p>a</p>", "b", ""}));
     EXPECT_EQ(doc->GetSourceLines().GetText(), "<p>a</p>\r\nb\r\n\r\n");
   }
+  // Texts whose lines end in LF alone read as the same lines as through the list's SetText.
+  for (const char* text : {"", "\n", "\n\n", "a", "a\n", "a\nb", "<p>a\n\n</p>\n", "x\n\ny"}) {
+    SCOPED_TRACE(text);
+    auto doc = CreateRoot<THTMLDocument>();
+    doc->LoadFromText(text, false);
+    rtl::TStringList lines;
+    lines.SetText(text);
+    EXPECT_EQ(doc->GetSourceLines().GetText(), lines.GetText());
+    ASSERT_EQ(doc->GetSourceLines().Count(), lines.Count());
+  }
 }
 
 TEST_F(DocumentLoadingTest, ParseBuildsTypedTreeAndDropsTheParser) {

@@ -660,7 +660,8 @@ void THTMLParser::MatchKeptOpenListTags(std::vector<TOpenListTag>& tags,
     }
     const auto [begin, atCheckpoint] = stack.back();
     stack.pop_back();
-    const bool same = begin == entry.Partner && !changed.count(begin) && !changed.count(entry.Tag) &&
+    const bool same = begin == entry.Partner &&
+                      (changed.empty() || (!changed.count(begin) && !changed.count(entry.Tag))) &&
                       (!atCheckpoint || begin->GetEndTag() == entry.Tag);
     if (same) continue;
     changed.insert(begin);

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,17 +108,7 @@ void TSourceLines::SetTextKeptWhole(std::string_view text) {
   try {
     // The text GetText writes for the lines SetText makes of text.
     source->Text.reserve(text.size() + text.size() / 32 + 2);
-    if (!std::memchr(text.data(), '\r', text.size()) && !std::memchr(text.data(), '\0', text.size())) {
-      // Only LF ends a line: the lines are the pieces between them, found a block at a time.
-      for (size_t at = 0; at < text.size();) {
-        const void* lf = std::memchr(text.data() + at, '\n', text.size() - at);
-        const size_t end = lf ? size_t(static_cast<const char*>(lf) - text.data()) : text.size();
-        source->Text.append(text.substr(at, end - at)).append("\r\n");
-        at = end + 1;
-      }
-    } else {
-      rtl::detail::ForEachLine(text, [&](std::string_view line) { source->Text.append(line).append("\r\n"); });
-    }
+    rtl::detail::ForEachLine(text, [&](std::string_view line) { source->Text.append(line).append("\r\n"); });
   } catch (...) {
     ReleaseSource(source);
     throw;

@@ -216,8 +216,8 @@ private:
   // The rest of a pass from `from` when only the begin lists of tags that wait for no end
   // tag can differ from the run before.
   void FinishPassOnOpenLists(int32_t from, std::vector<THTMLParsedTag*>& strayEnds);
-  // One tag of such a pass; false when it matches nothing.
-  bool MatchOnOpenList(THTMLParsedTag* tag, std::vector<THTMLParsedTag*>& strayEnds);
+  // One tag of such a pass, of effective type `type`; false when it matches nothing.
+  bool MatchOnOpenList(THTMLParsedTag* tag, THTMLTagType type, std::vector<THTMLParsedTag*>& strayEnds);
   // Such a pass over the kept tags, from the first the pass has not handled.
   void MatchKeptOpenListTags(std::vector<TOpenListTag>& tags, std::vector<THTMLParsedTag*>& strayEnds);
   // An end tag that closes nothing: reported, then dropped (taken out of Tags with the pass's

@@ -422,14 +422,8 @@ void THTMLParser::MatchPass(bool mayShorten) {
           begin->SetEndTag(tag);
           openBegins_.Remove(type, begin);
         } else if (!(flags & kStructure)) {
-          bool cancel = false;
-          if (Host)
-            Host->ReportParseProblem(tag, std::string(kNoBeginTag).append(tag->GetTagName()), 0,
-                                     tag->Line, tag->Column, cancel);
-          MatchPop(tag);
           // Dropped now, taken out of Tags with the pass's other stray end tags in one sweep.
-          tag->Drop(strayEnds);
-          if (cancel) rtl::Abort();
+          DropStrayEndTag(tag, strayEnds);
           k = next;
           continue;
         }
@@ -579,18 +573,18 @@ void THTMLParser::FinishPassOnOpenLists(int32_t from, std::vector<THTMLParsedTag
         detail::PrefetchTagType(Tags.GetItem(n + detail::kPrefetchAhead));
       THTMLParsedTag* tag = Tags.GetItem(n);
       if (tag->EndTagRequired || tag->IsBegin == tag->IsEnd) continue;
-      if (MatchOnOpenList(tag, strayEnds)) {
+      const THTMLTagType type = tag->EffectiveTagType();
+      if (MatchOnOpenList(tag, type, strayEnds)) {
         tag->inMatchCheckpoint_ = true;
-        openListTags_.push_back({tag, tag->IsBegin ? nullptr : tag->GetBeginTag(),
-                                 tag->EffectiveTagType(), tag->IsBegin});
+        openListTags_.push_back({tag, tag->IsBegin ? nullptr : tag->GetBeginTag(), type, tag->IsBegin});
       }
     }
   }
   openListFrom_ = at;
 }
 
-bool THTMLParser::MatchOnOpenList(THTMLParsedTag* tag, std::vector<THTMLParsedTag*>& strayEnds) {
-  const THTMLTagType type = tag->EffectiveTagType();
+bool THTMLParser::MatchOnOpenList(THTMLParsedTag* tag, THTMLTagType type,
+                                  std::vector<THTMLParsedTag*>& strayEnds) {
   const uint8_t flags = kMatchFlags[type];
   if ((flags & kLineBreak) || !(tag->startsWithLT_ || type == ttText)) return false;
   if (tag->IsBegin) {
@@ -638,7 +632,7 @@ void THTMLParser::MatchKeptOpenListTags(std::vector<TOpenListTag>& tags,
   std::unordered_set<const THTMLParsedTag*> changed;
   for (TOpenListTag& entry : tags) {
     if (entry.Type >= HTMLTagCount) {
-      MatchOnOpenList(entry.Tag, strayEnds);
+      MatchOnOpenList(entry.Tag, entry.Type, strayEnds);
       continue;
     }
     int16_t& index = stackOf[entry.Type];

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -122,6 +123,17 @@ namespace detail {
 // Calls line(view) for each line of text by the string-list rules above.
 template <class F>
 void ForEachLine(std::string_view text, F&& line) {
+  if (text.empty()) return;
+  if (!std::memchr(text.data(), '\r', text.size()) && !std::memchr(text.data(), '\0', text.size())) {
+    // Only LF ends a line: the lines are the pieces between them, found a block at a time.
+    for (size_t at = 0; at < text.size();) {
+      const void* lf = std::memchr(text.data() + at, '\n', text.size() - at);
+      const size_t stop = lf ? size_t(static_cast<const char*>(lf) - text.data()) : text.size();
+      line(text.substr(at, stop - at));
+      at = stop + 1;
+    }
+    return;
+  }
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end && *p != '\0') {

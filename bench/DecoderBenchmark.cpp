@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -188,17 +189,33 @@ double Median(std::vector<double> samples) {
 
 double Seconds(TClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// glibc's malloc keeps small freed blocks on fast lists and merges them only when a later
+// request for a larger block comes: whatever allocates next pays for the frees before it. After
+// a large tree that is tens of milliseconds, so a one-parse sample of a large input would carry
+// the freeing of the parser measured before it. A sample therefore ends, inside its time, with
+// such a request: each parser pays for its own frees and for no other parser's.
+void SettleHeap() {
+  void* block = std::malloc(4096);
+  benchmark::DoNotOptimize(block);
+  std::free(block);
+}
+
 // Back-to-back parses per sample, so that a sample of a small input lasts about 20 ms.
 int Iterations(const TParse& parse, std::string_view text) {
+  SettleHeap();
   const auto start = TClock::now();
   parse(text);
+  SettleHeap();
   const double once = std::max(Seconds(TClock::now() - start), 1e-7);
   return int(std::clamp(0.02 / once, 1.0, 100000.0));
 }
 
 double Sample(const TParse& parse, std::string_view text, int iterations) {
+  // What the warm-up and the heap counts left is settled outside the time.
+  SettleHeap();
   const auto start = TClock::now();
   for (int i = 0; i < iterations; ++i) parse(text);
+  SettleHeap();
   return Seconds(TClock::now() - start) / iterations;
 }
 

@@ -97,8 +97,12 @@ THTMLParser::THTMLParser(std::string&& source, bool dumpSource, THTMLDocument* d
 
 void THTMLParser::RunPhases() {
   try {
+    listsWhileCutting_ = true;
     RunPhase("inital SGML Parsing", &THTMLParser::Tokenize);
+    listsWhileCutting_ = false;
+    propertiesCut_ = true;
     RunPhase("SGML Tag Prop Calc", &THTMLParser::CalcTagProperties);
+    if (checks_ && checks_->AfterTagProperties) checks_->AfterTagProperties(*this);
     RunPhase("SGML Tag Matching", &THTMLParser::MatchTags);
     RunPhase("SGML Tree Building and Err Fixing", &THTMLParser::BuildTree);
     RunPhase("HTML min Requirements Control", &THTMLParser::CheckMinRequirements);
@@ -121,6 +125,7 @@ void THTMLParser::DestroyTags() noexcept {
   structureTags_.clear();
   for (auto& list : BeginTags) list.Clear();
   for (auto& list : EndTags) list.Clear();
+  std::vector<std::pair<THTMLTagType, THTMLParsedTag*>>().swap(endsCut_);
   // Each tag sees Destroying and neither unlinks nor takes its subtree; the list is cleared
   // once afterwards.
   for (int32_t i = 0; i < Tags.Count(); ++i)
@@ -306,6 +311,14 @@ void THTMLParser::CreateParsedTag(std::string_view text, size_t nameStart, size_
   tag->NoteStructureType();
   attributes.clear();
   TagTexts.AddToken(tag->GetTagText());
+  // The tag property phase's lists, while the tag is at hand; nothing changes a tag between
+  // its cutting and that phase.
+  if (listsWhileCutting_ && tag->IsBegin != tag->IsEnd && tag->IsTag()) {
+    if (tag->IsBegin)
+      BeginTags[tag->EffectiveTagType()].Add(tag);
+    else
+      endsCut_.emplace_back(tag->EffectiveTagType(), tag);
+  }
 }
 
 }  // namespace html

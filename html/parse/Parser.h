@@ -52,6 +52,8 @@ struct THTMLParserChecks {
   // Called after every restart of a parse that allows the quicker path, once that path has
   // made it: a test changes the parse there to see that a comparison notices.
   std::function<void(THTMLParser& parser, THTMLBuildRestart restart)> AfterQuickPath;
+  // Called right after the tag property phase, while its lists are filled.
+  std::function<void(const THTMLParser& parser)> AfterTagProperties;
   // The restarts made, by kind, in every parse given these checks.
   std::array<int64_t, HTMLBuildRestartCount> Restarts{};
   // Matching runs after a restart that stopped matching in full part way through the list,
@@ -326,6 +328,12 @@ private:
   detail::TParsedTagPool tagPool_{sizeof(THTMLParsedTag)};
   std::string source_;
   std::vector<detail::TAttributeSpan> attributeSpans_;
+  // Set by RunPhases for its tokenizer run: each tag cut goes to its begin list at once, and an
+  // end tag, with its type, to endsCut_, so that the tag property phase need not read every
+  // tag again (propertiesCut_: the lists are as that phase would fill them).
+  bool listsWhileCutting_ = false;
+  bool propertiesCut_ = false;
+  std::vector<std::pair<THTMLTagType, THTMLParsedTag*>> endsCut_;
   // Where the tokenizer turned a quote into a blank, and the quote.
   std::vector<std::pair<size_t, char>> blankedQuotes_;
   mutable std::unique_ptr<rtl::TStringList> lines_;

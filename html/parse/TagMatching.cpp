@@ -73,6 +73,13 @@ void CommentOut(THTMLParsedTag* tag, std::string_view before, std::string_view a
 }  // namespace
 
 void THTMLParser::CalcTagProperties() {
+  if (propertiesCut_) {
+    // The tokenizer has filled the begin lists and kept the end tags in document order.
+    propertiesCut_ = false;
+    for (size_t n = endsCut_.size(); n-- > 0;) EndTags[endsCut_[n].first].Add(endsCut_[n].second);
+    std::vector<std::pair<THTMLTagType, THTMLParsedTag*>>().swap(endsCut_);
+    return;
+  }
   // One pass: the begin tags go to their lists in document order, the end tags are gathered
   // and go to theirs last first (nothing changes a tag in between).
   for (auto& list : BeginTags) list.Clear();

@@ -44,6 +44,43 @@ TEST(TagMatching, PhasesReportTheirTimesInOrder) {
             "time Missing HTML tags Fixing\n");
 }
 
+// The tag property lists a parse has right after that phase, each tag named by its position
+// in Tags, against those the phase's own pass over the tokens fills.
+TEST(TagMatching, PropertyListsGatheredWhileCuttingMatchThePropertyPass) {
+  using TLists = std::vector<std::vector<int32_t>>;
+  auto listsOf = [](const THTMLParser& parser) {
+    TLists lists;
+    for (const auto* group : {&parser.BeginTags, &parser.EndTags})
+      for (const THTMLParsedTagCollection& list : *group) {
+        std::vector<int32_t>& at = lists.emplace_back();
+        for (int32_t n = 0; n < list.Count(); ++n) at.push_back(parser.Tags.IndexOf(list.GetItem(n)));
+      }
+    return lists;
+  };
+  const std::vector<std::string> sources = {
+      kHead + "<p>a<b>b</b><br><img src=x></p><!-- c --><p>d" + kTail,
+      "<script>if (a < b) { x = '</p>'; }</script><style>p { }</style></script><p></p>",
+      "<form><input type=hidden><INPUT TYPE=\"HIDDEN\"><input></form></form>",
+      "text only, no tags at all",
+      "</a></b><a><b><c></c></x><tr></td><td></table></html>",
+      "<!DOCTYPE html><html><body><ul><li>1<li>2</ul><p>x</P></BODY></HTML>",
+  };
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    TLists gathered;
+    THTMLParserChecks checks;
+    checks.AfterTagProperties = [&](const THTMLParser& parser) { gathered = listsOf(parser); };
+    THTMLParser parsed(source, false, nullptr, nullptr, &checks);
+    auto tokenized = THTMLParser::CreateTokenized(source);
+    tokenized->CalcTagProperties();
+    const TLists passed = listsOf(*tokenized);
+    EXPECT_EQ(gathered, passed);
+    size_t filled = 0;
+    for (const auto& list : passed) filled += list.size();
+    if (source.find('<') != std::string::npos) EXPECT_GT(filled, 0u);
+  }
+}
+
 TEST(TagMatching, OuterBounds) {
   CheckRows({
       {"no html tag at all", "<p>x</p>",

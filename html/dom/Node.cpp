@@ -39,15 +39,19 @@ namespace {
 // list and in no other node's (then no node is met twice, and the owner never below itself):
 // the answer is false at the first child that does not. With met, a node met again (one that
 // stands twice, or the owner below itself) is taken once.
+// sorted (in-out) stays true while every node taken joined after the one taken before it.
 bool WalkDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out,
-                     std::unordered_set<const THTMLDOMNode*>* met) {
+                     std::unordered_set<const THTMLDOMNode*>* met, bool& sorted) {
   std::vector<THTMLDOMNode*> stack;
   stack.push_back(owner);
   while (!stack.empty()) {
     THTMLDOMNode* node = stack.back();
     stack.pop_back();
     if (met && !met->insert(node).second) continue;
-    if (node != owner && node->JoinSerial() > floor) out.push_back(node);
+    if (node != owner && node->JoinSerial() > floor) {
+      if (sorted && !out.empty() && node->JoinSerial() < out.back()->JoinSerial()) sorted = false;
+      out.push_back(node);
+    }
     if (!node->ChildNodes.IsMade()) continue;
     // Children go on the stack last first, so nodes are visited in tree order: a tree built
     // in the order its nodes were made needs no sorting.
@@ -66,13 +70,16 @@ bool WalkDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNo
 
 void CollectDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNode*>& out) {
   const size_t start = out.size();
-  if (!WalkDescendants(owner, floor, out, nullptr)) {
-    out.resize(start);
-    std::unordered_set<const THTMLDOMNode*> met;
-    WalkDescendants(owner, floor, out, &met);
-  }
   auto byJoin = [](const THTMLDOMNode* a, const THTMLDOMNode* b) { return a->JoinSerial() < b->JoinSerial(); };
-  if (!std::is_sorted(out.begin(), out.end(), byJoin)) std::sort(out.begin(), out.end(), byJoin);
+  // The walk checks the order as it takes the nodes, while each is at hand.
+  bool sorted = std::is_sorted(out.begin(), out.end(), byJoin);
+  if (!WalkDescendants(owner, floor, out, nullptr, sorted)) {
+    out.resize(start);
+    sorted = std::is_sorted(out.begin(), out.end(), byJoin);
+    std::unordered_set<const THTMLDOMNode*> met;
+    WalkDescendants(owner, floor, out, &met, sorted);
+  }
+  if (!sorted) std::sort(out.begin(), out.end(), byJoin);
 }
 
 std::unique_ptr<THTMLElementCollection> TMakeChildList::Make(THTMLDOMNode* owner) {

@@ -249,6 +249,25 @@ public:
   detail::TMadeOnUse<THTMLDescendantView, THTMLDOMNode> AllNodes{this};
   // Made when first read: a node that never has a child (a text run, mostly) keeps no list.
   detail::TMadeOnUse<THTMLElementCollection, THTMLDOMNode, detail::TMakeChildList> ChildNodes{this};
+
+private:
+  // What a walk over the tree reads of every node (the child list above, the memberships, the
+  // rare parts and the join serial) lies together in the record's first 64 bytes.
+  // The collections the node stands in: nearly every node stands in one or two (its parent's
+  // ChildNodes, and a registry such as the document's anchors or a row's cells), which are
+  // kept in place (a collection and its count at the same index); any further ones are kept in
+  // the rare parts' MoreMemberships, one block whose entry 0 holds the number of entries after
+  // it in its count.
+  THTMLNodeCollection* inCollections_[2] = {nullptr, nullptr};
+  int32_t inCounts_[2] = {0, 0};
+  // What few nodes ever need, in one record made for the first of them: the further
+  // memberships, the weak-reference record (made for the first weak reference) and the
+  // element's lent line facts.
+  struct TRareParts;
+  std::unique_ptr<TRareParts> rare_;
+  uint64_t joinSerial_ = 0;
+
+public:
   THTMLNodeText LeadingText;
   THTMLNodeText CloseLeadingText;
   int32_t Line = 0;
@@ -312,33 +331,23 @@ private:
   void LeaveAllCollections() noexcept;
   [[nodiscard]] detail::TNodeLife* Life();
 
-  THTMLNodeCollection* collection_ = nullptr;
-  detail::TTextSource* textSource_ = nullptr;
-  THTMLDocument* ownerDocument_ = nullptr;
-  // The collections the node stands in: nearly every node stands in one or two (its parent's
-  // ChildNodes, and a registry such as the document's anchors or a row's cells), which are
-  // kept in place (a collection and its count at the same index); any further ones are kept in
-  // moreMemberships_, one block whose entry 0 holds the number of entries after it in its count.
-  THTMLNodeCollection* inCollections_[2] = {nullptr, nullptr};
-  // What few nodes ever need, in one record made for the first of them: the further
-  // memberships, the weak-reference record (made for the first weak reference) and the
-  // element's lent line facts.
   struct TRareParts {
     std::unique_ptr<TMembership[]> MoreMemberships;
     detail::TNodeLife* Life = nullptr;
     void* LineFacts = nullptr;
   };
-  std::unique_ptr<TRareParts> rare_;
   [[nodiscard]] TRareParts& Rare() {
     if (!rare_) rare_ = std::make_unique<TRareParts>();
     return *rare_;
   }
   [[nodiscard]] TMembership* MoreMemberships() const { return rare_ ? rare_->MoreMemberships.get() : nullptr; }
   [[nodiscard]] detail::TNodeLife* LifeRecord() const { return rare_ ? rare_->Life : nullptr; }
-  uint64_t joinSerial_ = 0;
+
+  THTMLNodeCollection* collection_ = nullptr;
+  detail::TTextSource* textSource_ = nullptr;
+  THTMLDocument* ownerDocument_ = nullptr;
   // The 4-byte members last, so that they pack with the texts and a subclass's small members.
   THTMLNodeText tagStr_;
-  int32_t inCounts_[2] = {0, 0};
   bool going_ : 1 = false;
   bool inStore_ : 1 = false;
   // GetNodeKind() == nkDocument, kept where GetOwnerDocument reads it without a call.

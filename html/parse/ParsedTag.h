@@ -276,8 +276,10 @@ private:
   // Leaves the parent's children without any other step (the element creation's way).
   void LeaveParentQuietly() noexcept;
 
-  // The data, in the order the parse phases touch it: the walks that every repair restarts
-  // read the first two cache lines of each tag and little else.
+  // The data, in the order the parse phases touch it. What the matching pass reads of every
+  // tag (type and flags, the links to parent and partners, the phase entry and the marks) lies
+  // in the 48 bytes behind the table pointer; the walks that every repair restarts read the
+  // first two cache lines and little else.
 public:
   THTMLTagType TagType = 0;
   uint8_t Kind = 0;
@@ -292,26 +294,14 @@ private:
   THTMLParsedTag* parent_ = nullptr;
   THTMLParsedTag* beginTag_ = nullptr;
   THTMLParsedTag* endTag_ = nullptr;
-  THTMLParsedTag* prevSibling_ = nullptr;
-  THTMLParsedTag* nextSibling_ = nullptr;
-  // Cached positions in the parser's Tags (a list of at most 2^31 tags) and in the parent's
-  // children.
-  mutable uint32_t tagsIndex_ = 0;
-  mutable int32_t childIndex_ = 0;
 
 public:
   // The tag's entry in its parser's table of phase bookkeeping (stacks, begin lists) while
   // the phases run; the tag never reads it.
   detail::TPhaseLinks* PhaseLinks = nullptr;
-  int32_t Line = 0;
-  int32_t Column = 0;
   int16_t ChainLength = 0;
 
 private:
-  // Unlinks the tag and its subtree in pre-order, makes the phases forget them, and appends
-  // them to subtree.
-  void UnlinkSubtree(std::vector<THTMLParsedTag*>& subtree);
-
   bool subtreeTaken_ : 1 = false;
   // The name and the leading text are in owned_ rather than views of the source.
   bool nameOwned_ : 1 = false;
@@ -331,6 +321,23 @@ private:
 public:
   // The first ChainLength entries are meaningful.
   THTMLTagParentChain ParentChain{};
+
+private:
+  // Cached positions in the parser's Tags (a list of at most 2^31 tags) and in the parent's
+  // children.
+  mutable uint32_t tagsIndex_ = 0;
+  mutable int32_t childIndex_ = 0;
+  THTMLParsedTag* prevSibling_ = nullptr;
+  THTMLParsedTag* nextSibling_ = nullptr;
+
+public:
+  int32_t Line = 0;
+  int32_t Column = 0;
+
+private:
+  // Unlinks the tag and its subtree in pre-order, makes the phases forget them, and appends
+  // them to subtree.
+  void UnlinkSubtree(std::vector<THTMLParsedTag*>& subtree);
 
 private:
   THTMLParser* parser_ = nullptr;

@@ -178,9 +178,15 @@ void THTMLParser::TagDone(THTMLParsedTag* tag) noexcept {
 void THTMLParser::DetachEndTags() noexcept {
   const int32_t count = Tags.Count();
   for (int32_t k = 0; k < count; ++k) {
+    if (k + detail::kPrefetchAhead < count)
+      if (const THTMLParsedTag* ahead = Tags.GetItem(k + detail::kPrefetchAhead)) detail::PrefetchTagMatch(ahead);
     THTMLParsedTag* tag = Tags.GetItem(k);
-    if (tag) tag->tagsIndex_ = uint32_t(k);
-    if (!tag || tag->parser_ != this || !tag->startsWithLT_ || tag->IsBegin || tag->children_.Count() > 0) continue;
+    if (!tag) continue;
+    // A position already right is not written again: the tag's memory stays clean.
+    if (tag->tagsIndex_ != uint32_t(k)) tag->tagsIndex_ = uint32_t(k);
+    // The flags lie in the tag's first cache line: begin tags and text are left before the
+    // owner and the children are read.
+    if (!tag->startsWithLT_ || tag->IsBegin || tag->parser_ != this || tag->children_.Count() > 0) continue;
     tag->LeaveParentQuietly();
     TagDone(tag);
   }

@@ -36,6 +36,14 @@ inline void PrefetchTagHead(const THTMLParsedTag* tag) {
   __builtin_prefetch(at + 127, 1);
 }
 
+// Fetches what the matching pass reads of a tag, bytes 8 to 63: its type, flags, links,
+// phase entry, marks and position in Tags.
+inline void PrefetchTagMatch(const THTMLParsedTag* tag) {
+  const char* at = reinterpret_cast<const char*>(tag);
+  __builtin_prefetch(at + 8, 1);
+  __builtin_prefetch(at + 63, 1);
+}
+
 // Fetches the first 24 bytes of a tag: its type, flags and parent, all that the scans for
 // types read.
 inline void PrefetchTagType(const THTMLParsedTag* tag) {

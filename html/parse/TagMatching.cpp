@@ -354,7 +354,7 @@ void THTMLParser::MatchPass(bool mayShorten) {
   int32_t k = 0;
   while (k < Tags.Count()) {
     if (k + detail::kPrefetchAhead < Tags.Count())
-      detail::PrefetchTagHead(Tags.GetItem(k + detail::kPrefetchAhead));
+      detail::PrefetchTagMatch(Tags.GetItem(k + detail::kPrefetchAhead));
     THTMLParsedTag* tag = Tags.GetItem(k);
     if (keepsCheckpoints && IsCheckpointTag(tag)) {
       if (mayShorten && unvisitedChanges_ == 0 && !listChangedAhead_ && k > hazardAt) {

@@ -77,7 +77,9 @@ TEST(TagMatching, PropertyListsGatheredWhileCuttingMatchThePropertyPass) {
     EXPECT_EQ(gathered, passed);
     size_t filled = 0;
     for (const auto& list : passed) filled += list.size();
-    if (source.find('<') != std::string::npos) EXPECT_GT(filled, 0u);
+    if (source.find('<') != std::string::npos) {
+      EXPECT_GT(filled, 0u);
+    }
   }
 }
 

@@ -72,8 +72,11 @@ public:
   const char* ClassName() const override { return "TStringList"; }
 
   // Lets the lines go for source when they are exactly its lines and carry no objects; the
-  // list keeps them otherwise.
-  void ShareSource(TTextSource* source) noexcept;
+  // list keeps them otherwise. sameTextAs names a source known to hold the same text as
+  // source: while the lines are still kept whole as that one, the texts are not compared.
+  void ShareSource(TTextSource* source, const TTextSource* sameTextAs = nullptr) noexcept;
+  // The source the lines are kept whole as; nil once they are split.
+  [[nodiscard]] const TTextSource* KeptSource() const noexcept { return source_; }
   // SetText(text), with the lines kept as the one text that GetText gives for them: they are
   // split from it on first use, and GetText copies it without joining them.
   void SetTextKeptWhole(std::string_view text);

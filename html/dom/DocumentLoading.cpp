@@ -74,11 +74,13 @@ std::string DebugFolder() {
   return folder;
 }
 
-void TSourceLines::ShareSource(TTextSource* source) noexcept {
+void TSourceLines::ShareSource(TTextSource* source, const TTextSource* sameTextAs) noexcept {
   if (!source || source_ == source) return;
   if (source_) {
     // The lines are kept whole already: the same text of the parse takes their place.
-    if (source_->Text == source->Text) {
+    const bool same = source_ == sameTextAs ? source_->Text.size() == source->Text.size()
+                                            : source_->Text == source->Text;
+    if (same) {
       HoldSource(source);
       ReleaseSource(source_);
       source_ = source;
@@ -188,6 +190,8 @@ void THTMLDocument::Parse() {
 void THTMLDocument::ParseSource() {
   parser_.reset();
   FreeTree();
+  // The parse's text is copied from the lines' kept source, if they are kept whole.
+  const detail::TTextSource* copiedFrom = sourceLines_->KeptSource();
   {
     // The parser takes the text over and frees it before its phases run.
     std::string source = sourceLines_->GetText();
@@ -202,8 +206,9 @@ void THTMLDocument::ParseSource() {
     KeepParsedSource(nullptr);
     throw;
   }
+  const bool keptText = parser_->KeepsGivenText();
   parser_.reset();
-  sourceLines_->ShareSource(parsedSource_);
+  sourceLines_->ShareSource(parsedSource_, keptText ? copiedFrom : nullptr);
   KeepParsedSource(nullptr);
 }
 

@@ -87,6 +87,7 @@ THTMLParser::THTMLParser(std::string&& source, bool dumpSource, THTMLDocument* d
   if (IsJoinedLines(source) && source.size() < detail::TAttributeSpan::kBare) {
     source_ = std::move(source);
     if (source_.capacity() < 32) source_.reserve(32);
+    keepsGivenText_ = true;
   } else {
     LoadSource(source);
   }

@@ -79,6 +79,9 @@ public:
               TOwnSource);
   ~THTMLParser() override;
   const char* ClassName() const override { return "THTMLParser"; }
+  // Whether the parse's text is exactly the text it was given to own: taken as it stood, with
+  // no quote blanked since.
+  [[nodiscard]] bool KeepsGivenText() const noexcept { return keepsGivenText_ && blankedQuotes_.empty(); }
 
   // The tokenizer phase: reads the joined lines and appends one parsed tag per token.
   void Tokenize();
@@ -336,6 +339,9 @@ private:
   std::vector<std::pair<THTMLTagType, THTMLParsedTag*>> endsCut_;
   // Where the tokenizer turned a quote into a blank, and the quote.
   std::vector<std::pair<size_t, char>> blankedQuotes_;
+  // The text given to own was taken as it stood (its lines already ended as the parse ends
+  // them).
+  bool keepsGivenText_ = false;
   mutable std::unique_ptr<rtl::TStringList> lines_;
 
   // The phases' bookkeeping of every tag, made by the first phase that needs it and freed

@@ -65,6 +65,8 @@ TEST_F(DocumentLoadingTest, SourceLinesReadAsLoadedAfterTheParse) {
       {"<p>a\r\nb\rc\nd\n", {"<p>a", "b", "c", "d"}},
       {"<html>\r\n<?php x ?>\r\n<body><p>Hi</p></body>\r\n</html>", {"<html>", "<?php x ?>", "<body><p>Hi</p></body>", "</html>"}},
       {"", {}},
+      // The parse blanks the stray quote in its own text; the lines keep it.
+      {"<a href=x\"y>t</a>\r\n<p>", {"<a href=x\"y>t</a>", "<p>"}},
   };
   using TRead = std::function<void(rtl::TStringList&, const std::vector<std::string>&)>;
   const TRead reads[] = {

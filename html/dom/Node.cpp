@@ -57,6 +57,9 @@ bool WalkDescendants(THTMLDOMNode* owner, uint64_t floor, std::vector<THTMLDOMNo
     // in the order its nodes were made needs no sorting.
     const THTMLNodeCollection* list = node->ChildNodes.get();
     THTMLDOMNode* const* first = list->begin();
+    // Every child is read next: their records are fetched together rather than one by one.
+    for (THTMLDOMNode* const* it = first; it != list->end(); ++it)
+      if (*it) __builtin_prefetch(*it);
     for (THTMLDOMNode* const* it = list->end(); it != first;) {
       THTMLDOMNode* child = *--it;
       if (!child) continue;

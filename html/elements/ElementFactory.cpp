@@ -208,6 +208,7 @@ THTMLElement* CreateElement(THTMLParsedTag& tag, THTMLDocument* document, THTMLE
       Done(child);
       continue;
     }
+    if (const THTMLParser* parser = child->GetParser()) parser->PrefetchForCreation(child);
     THTMLElement* parent = top.element;
     const size_t depth = stack.size();
     try {

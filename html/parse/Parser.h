@@ -120,6 +120,19 @@ public:
   // no partner of it is still to be made.
   void TagOpened(THTMLParsedTag* tag) noexcept;
   void TagDone(THTMLParsedTag* tag) noexcept;
+  // While CreateElements runs: fetches into the cache the tag a few places behind tag in
+  // Tags, since the creation meets the tags in about their list order.
+  void PrefetchForCreation(const THTMLParsedTag* tag) const noexcept {
+    constexpr uint32_t kAhead = 8;
+    const uint32_t at = tag->tagsIndex_ + kAhead;
+    if (!givingBack_ || at >= uint32_t(Tags.Count())) return;
+    if (const THTMLParsedTag* ahead = Tags.GetItem(int32_t(at))) {
+      const char* bytes = reinterpret_cast<const char*>(ahead);
+      __builtin_prefetch(bytes);
+      __builtin_prefetch(bytes + 64);
+      __builtin_prefetch(bytes + sizeof(THTMLParsedTag) - 1);
+    }
+  }
   // While CreateElements runs: the source that elements' texts may view, when those texts lie
   // in SourceText (which becomes the source's text when the creation ends); nil otherwise.
   [[nodiscard]] detail::TTextSource* CreationSource() const { return givingBack_ ? textSource_ : nullptr; }

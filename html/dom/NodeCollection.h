@@ -113,6 +113,8 @@ private:
       size_ = 0;
       gapEnd_ = 0;
     } else {
+      // A list emptied from its front (a subtree being destroyed) reads the next node soon.
+      if (items_[gapEnd_]) __builtin_prefetch(items_[gapEnd_]);
       AfterTakingFirst();
     }
     detail::BumpTreeVersion();

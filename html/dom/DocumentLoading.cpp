@@ -196,7 +196,9 @@ void THTMLDocument::ParseSource() {
     // The parser takes the text over and frees it before its phases run.
     std::string source = sourceLines_->GetText();
     if (dumpSource_) WriteDebugCopy(GetDumpFileName(), source);
-    parser_ = std::make_unique<THTMLParser>(std::move(source), dumpSource_, this, this, THTMLParser::TOwnSource{});
+    // A text the lines are kept whole as is their lines joined by CR LF by its making.
+    parser_ = std::make_unique<THTMLParser>(std::move(source), dumpSource_, this, this,
+                                            THTMLParser::TOwnSource{.JoinedLines = copiedFrom != nullptr});
   }
   try {
     parser_->OnParsingError = OnParsingError;

@@ -82,9 +82,9 @@ THTMLParser::THTMLParser(std::string_view source, bool dumpSource, THTMLDocument
 }
 
 THTMLParser::THTMLParser(std::string&& source, bool dumpSource, THTMLDocument* document,
-                         THTMLParserHost* host, TOwnSource)
+                         THTMLParserHost* host, TOwnSource own)
     : Document(document), Host(host), DumpSource(dumpSource) {
-  if (IsJoinedLines(source) && source.size() < detail::TAttributeSpan::kBare) {
+  if ((own.JoinedLines || IsJoinedLines(source)) && source.size() < detail::TAttributeSpan::kBare) {
     source_ = std::move(source);
     if (source_.capacity() < 32) source_.reserve(32);
     keepsGivenText_ = true;

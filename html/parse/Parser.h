@@ -74,7 +74,10 @@ public:
               THTMLParserHost* host = nullptr, THTMLParserChecks* checks = nullptr);
   // The same parse of a text the parser takes over: it becomes the working text when it already
   // is its lines joined by CR LF, and is freed before the phases run either way.
-  struct TOwnSource {};
+  struct TOwnSource {
+    // The caller knows the text to be its lines joined by CR LF already.
+    bool JoinedLines = false;
+  };
   THTMLParser(std::string&& source, bool dumpSource, THTMLDocument* document, THTMLParserHost* host,
               TOwnSource);
   ~THTMLParser() override;

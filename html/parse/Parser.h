@@ -59,6 +59,9 @@ struct THTMLParserChecks {
   // Matching runs after a restart that stopped matching in full part way through the list,
   // since the rest of the list would have been matched as in the run before.
   int64_t ShortenedMatchRuns = 0;
+  // Those of them that met a checkpoint whose state was the recorded one with a block of
+  // open tags added or taken out, and set the parents that block changes.
+  int64_t DeltaMatchRuns = 0;
 };
 
 namespace detail {
@@ -234,6 +237,16 @@ private:
   // The first position from `from` on where the rest of a pass would not go as in the run
   // before even with the state equal; -1 when there is none.
   [[nodiscard]] int32_t FindShortcutHazard(int32_t from) const;
+  // Whether the state of the pass is the recorded one with one block of open tags added to
+  // the open-tag stack or taken out of it, all else equal; fills the delta members.
+  [[nodiscard]] bool FindMatchDelta(const TMatchCheckpoint& checkpoint);
+  // Whether the rest of the pass from `from` would go as the run before but for the parents
+  // of the tags met while the block is on top (or, taken out, would have been): collects
+  // them with their new parents; false where that cannot be shown, and the pass goes on.
+  [[nodiscard]] bool PlanMatchDelta(int32_t from);
+  // Gives the collected tags their new parents and brings the checkpoints from `at` on to
+  // the state of this run.
+  void ApplyMatchDelta(THTMLParsedTag* at);
   // The rest of a pass from `from` when only the begin lists of tags that wait for no end
   // tag can differ from the run before.
   void FinishPassOnOpenLists(int32_t from, std::vector<THTMLParsedTag*>& strayEnds);
@@ -401,6 +414,23 @@ private:
   THTMLParsedTag* openListFrom_ = nullptr;
   std::vector<TOpenListTag> openListTags_;
   std::unordered_map<const THTMLParsedTag*, TMatchCheckpoint> matchCheckpoints_;
+  // A state found by FindMatchDelta: the open tags below the block (deltaLower_), the block
+  // (deltaBlock_), whether it was added (or taken out), and the tags PlanMatchDelta found
+  // whose parent changes, with their positions and new parents. A failed plan is not tried
+  // again at checkpoints up to the position where it failed (deltaBlockedTo_, this run).
+  std::vector<THTMLParsedTag*> deltaLower_;
+  std::vector<THTMLParsedTag*> deltaBlock_;
+  bool deltaAdded_ = false;
+  struct TDeltaStep {
+    int32_t Index;
+    THTMLParsedTag* Tag;
+    // The tag's new parent, or for a step that closes a lower open tag, that tag.
+    THTMLParsedTag* Other;
+    bool Pop;
+    bool operator<(const TDeltaStep& o) const { return Index != o.Index ? Index < o.Index : Pop < o.Pop; }
+  };
+  std::vector<TDeltaStep> deltaSteps_;
+  int32_t deltaBlockedTo_ = -1;
 
   THTMLParserChecks* checks_ = nullptr;
   detail::TBuildStack buildStack_{phaseLinks_};

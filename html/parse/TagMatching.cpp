@@ -8,7 +8,12 @@
 // When a later run meets a checkpoint in the recorded state, with no tag from there on
 // changed since and nothing there that the run before could have met otherwise (the hazards),
 // the rest of the run would go exactly as before but for the begin lists of tags whose end is
-// optional, which may hold other tags: it finishes on those tags alone and stops.
+// optional, which may hold other tags: it finishes on those tags alone and stops. A state that
+// is the recorded one with a block of open tags added or taken out (a parent added early by a
+// repair that stays open to the end, or is closed again) differs from the run before only in
+// the parents of the tags met while nothing stands above the block: where that can be shown,
+// the run gives those tags their parents, brings the later checkpoints to its own state and
+// finishes the same way.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -345,7 +350,9 @@ void THTMLParser::MatchPass(bool mayShorten) {
   // on those tags alone.
   const bool keepsCheckpoints = matchRuns_ >= 2;
   bool shortened = false;
+  bool delta = false;
   int32_t hazardAt = -1;
+  deltaBlockedTo_ = -1;
   matchPassRunning_ = true;
   struct TPassEnd {
     bool& running;
@@ -359,18 +366,24 @@ void THTMLParser::MatchPass(bool mayShorten) {
     if (keepsCheckpoints && IsCheckpointTag(tag)) {
       if (mayShorten && unvisitedChanges_ == 0 && !listChangedAhead_ && k > hazardAt) {
         const auto found = matchCheckpoints_.find(tag);
-        if (found != matchCheckpoints_.end() && MatchStateEquals(found->second)) {
+        const bool equal = found != matchCheckpoints_.end() && MatchStateEquals(found->second);
+        if (equal || (found != matchCheckpoints_.end() && k > deltaBlockedTo_ &&
+                      FindMatchDelta(found->second))) {
           // Nothing from the checkpoint on has changed since a search that found no hazard
           // there; the search starts again behind any tag handled in full since.
           bool clear = hazardFreeFrom_ && (hazardFreeFrom_ == tag || VisitedInThisPass(hazardFreeFrom_));
           if (!clear) {
             hazardAt = FindShortcutHazard(k);
             clear = hazardAt < 0;
+            // Later checkpoints of this pass lie behind it, the tags there unchanged.
+            if (clear) hazardFreeFrom_ = tag;
           }
-          if (clear) {
+          if (clear && (equal || PlanMatchDelta(k))) {
             hazardFreeFrom_ = tag;
+            if (!equal) ApplyMatchDelta(tag);
             FinishPassOnOpenLists(k, strayEnds);
             shortened = true;
+            delta = !equal;
             break;
           }
         }
@@ -455,7 +468,10 @@ void THTMLParser::MatchPass(bool mayShorten) {
   }
   matchPassRunning_ = false;
   if (shortened) {
-    if (checks_) ++checks_->ShortenedMatchRuns;
+    if (checks_) {
+      ++checks_->ShortenedMatchRuns;
+      if (delta) ++checks_->DeltaMatchRuns;
+    }
   } else {
     // Every tag left has been handled in full and every checkpoint passed is this run's.
     listChangedAhead_ = false;
@@ -525,6 +541,232 @@ bool THTMLParser::MatchStateEquals(const TMatchCheckpoint& checkpoint) const {
     ++n;
   });
   return same;
+}
+
+// The state differs from the record by one block of open tags at one depth of the stack: the
+// tags below the block and above it are the recorded ones, the current parent and the waiting
+// tags are the same. The block waits in no begin list and no end tag still to come names a
+// tag of it, so no end tag can close it; its tags hang each under the one before, the first
+// through tags that stay closed from here on under the top tag below the block, and the tag
+// above the block hangs under the block's top (taken out: under the top tag below), so that
+// a walk up the parents from above the block reaches the tags below it with or without the
+// block. The block and the tags around it are no scripts, under which tags would be met as
+// other types.
+bool THTMLParser::FindMatchDelta(const TMatchCheckpoint& checkpoint) {
+  const std::vector<THTMLParsedTag*>& stack = matchStack_.Items();
+  const size_t now = stack.size();
+  const size_t then = checkpoint.Stack.size();
+  if (now == then || checkpoint.Parent != matchParent_ || stack.empty() || stack.back() != matchParent_ ||
+      checkpoint.Waiting.size() != openBegins_.WaitingCount())
+    return false;
+  size_t n = 0;
+  bool same = true;
+  openBegins_.ForEachWaiting([&](THTMLParsedTag* t, uint8_t list) {
+    if (same && checkpoint.Waiting[n] != TMatchCheckpoint::TEntry{t, t->TagType, list}) same = false;
+    ++n;
+  });
+  if (!same) return false;
+  deltaAdded_ = now > then;
+  const size_t size = deltaAdded_ ? now - then : then - now;
+  auto common = [&](size_t at, size_t recorded) {
+    const THTMLParsedTag* t = stack[at];
+    return checkpoint.Stack[recorded] == TMatchCheckpoint::TEntry{stack[at], t->TagType, 0} &&
+           t->EffectiveTagType() == t->TagType && t->TagType != ttScript;
+  };
+  const size_t shorter = deltaAdded_ ? then : now;
+  size_t at = 0;
+  while (at < shorter && common(at, at)) ++at;
+  for (size_t m = at; m < shorter; ++m)
+    if (!(deltaAdded_ ? common(m + size, m) : common(m, m + size))) return false;
+  deltaLower_.assign(stack.begin(), stack.begin() + std::ptrdiff_t(at));
+  deltaBlock_.clear();
+  for (size_t m = at; m < at + size; ++m) {
+    THTMLParsedTag* t = deltaAdded_ ? stack[m] : checkpoint.Stack[m].Tag;
+    if (t->TagType != (deltaAdded_ ? t->TagType : checkpoint.Stack[m].Type) ||
+        t->EffectiveTagType() != t->TagType || t->TagType == ttScript || !t->EndTagRequired ||
+        phaseLinks_[t].BeginList != detail::kNoBeginList ||
+        (t->GetEndTag() && t->GetEndTag() != t && !VisitedInThisPass(t->GetEndTag())))
+      return false;
+    deltaBlock_.push_back(t);
+  }
+  // The parents around the block: through it, from it down to the top lower tag, above it.
+  THTMLParsedTag* below = deltaLower_.empty() ? nullptr : deltaLower_.back();
+  for (size_t m = 1; m < deltaBlock_.size(); ++m)
+    if (deltaBlock_[m]->GetParent() != deltaBlock_[m - 1]) return false;
+  // The tags between the block and the top lower tag were met after that tag in this pass,
+  // and none of them is closed from here on, so a walk up the parents goes through them to
+  // that tag as it would go from above the block straight to it.
+  const uint64_t belowSeq = below ? phaseLinks_[below].Seq : 0;
+  THTMLParsedTag* a = deltaBlock_.front()->GetParent();
+  for (int steps = 0; a != below; a = a->GetParent(), ++steps) {
+    if (!a || steps == 64 || !VisitedInThisPass(a) || phaseLinks_[a].Seq <= belowSeq ||
+        (a->GetEndTag() && a->GetEndTag() != a && !VisitedInThisPass(a->GetEndTag())))
+      return false;
+  }
+  // The tag above the block in the stack with the block, and above the tags below without.
+  const size_t above = at + (deltaAdded_ ? size : 0);
+  if (above < now && stack[above]->GetParent() != (deltaAdded_ ? deltaBlock_.back() : below)) return false;
+  return true;
+}
+
+// The run before met the tags from `from` on with the block (taken out: without it), and the
+// stack of this run is that run's with the block added (taken out) above the tags below it
+// that are still open. The two runs part only while nothing stands above the block, where
+// the current parent is the top of the block rather than the top open tag below it: the tags
+// met there get the other parent. Those are the children from `from` on of the tags below
+// the block (of the block's top, when it was taken out), since every tag got the current
+// parent of its turn and no tag from there on has changed since. A lower open tag leaves the
+// stack at its end tag in both runs alike. Where such a tag would be opened (and so become
+// a parent itself, or close the tag under it) or would get a row in front of it, the runs
+// may part further, and the pass goes on in full.
+bool THTMLParser::PlanMatchDelta(int32_t from) {
+  deltaSteps_.clear();
+  auto fail = [&](int32_t at) {
+    deltaBlockedTo_ = at;
+    deltaSteps_.clear();
+    return false;
+  };
+  // An open tag met there hangs under the other parent in this run, and a walk up from it
+  // goes through the block (or past it) to the same lower tag only when the lower tags hang
+  // each under the one below it.
+  bool opens = false;
+  auto collect = [&](THTMLParsedTag* parent) {
+    for (THTMLParsedTag* c = parent->Children().First(); c; c = c->GetNextSibling())
+      if (!VisitedInThisPass(c)) {
+        const int32_t index = c->GetIndex();
+        if (index < from) return false;
+        if (c->TagType == ttTd || c->TagType == ttTh) {
+          deltaBlockedTo_ = index;
+          return false;
+        }
+        if (c->EndTagRequired && c->IsBegin) {
+          if (!opens)
+            for (size_t m = 1; m < deltaLower_.size(); ++m)
+              if (deltaLower_[m]->GetParent() != deltaLower_[m - 1]) {
+                deltaBlockedTo_ = index;
+                return false;
+              }
+          opens = true;
+        }
+        deltaSteps_.push_back({index, c, nullptr, false});
+      }
+    return true;
+  };
+  // An open tag met under a parent of its own type closes that parent unless the type nests.
+  auto closesParent = [](const TDeltaStep& step, const THTMLParsedTag* other) {
+    const THTMLParsedTag* t = step.Tag;
+    const THTMLTagType type = t->TagType;
+    if (!(t->EndTagRequired && t->IsBegin) || (kMatchFlags[type] & kNestsInItself)) return false;
+    return (t->GetParent() && t->GetParent()->TagType == type) || (other && other->TagType == type);
+  };
+  if (deltaAdded_) {
+    for (THTMLParsedTag* t : deltaLower_)
+      if (!collect(t)) return fail(std::max(deltaBlockedTo_, from));
+    for (TDeltaStep& step : deltaSteps_) {
+      step.Other = deltaBlock_.back();
+      if (closesParent(step, step.Other)) return fail(step.Index);
+    }
+    // The run before met no tag from `from` on under a tag of the block, which it had not open.
+    for (THTMLParsedTag* t : deltaBlock_)
+      for (THTMLParsedTag* c = t->Children().First(); c; c = c->GetNextSibling())
+        if (!VisitedInThisPass(c)) return fail(from);
+    std::sort(deltaSteps_.begin(), deltaSteps_.end());
+    return true;
+  }
+  // The run before had the block open above the lower tags to the end and met every tag
+  // from `from` on above the block's top.
+  for (THTMLParsedTag* t : deltaLower_)
+    for (THTMLParsedTag* c = t->Children().First(); c; c = c->GetNextSibling())
+      if (!VisitedInThisPass(c)) return fail(from);
+  for (THTMLParsedTag* t : deltaBlock_)
+    if (t != deltaBlock_.back())
+      for (THTMLParsedTag* c = t->Children().First(); c; c = c->GetNextSibling())
+        if (!VisitedInThisPass(c)) return fail(from);
+  if (!collect(deltaBlock_.back())) return fail(std::max(deltaBlockedTo_, from));
+  // The end tags that close the tags below the block, where the parent there changes.
+  for (THTMLParsedTag* t : deltaLower_) {
+    THTMLParsedTag* end = t->GetEndTag();
+    if (!end || end == t || VisitedInThisPass(end)) continue;
+    if (end->GetBeginTag() != t || !end->IsEnd || !end->EndTagRequired) return fail(from);
+    const int32_t index = end->GetIndex();
+    if (index < from) return fail(from);
+    deltaSteps_.push_back({index, end, t, true});
+  }
+  std::sort(deltaSteps_.begin(), deltaSteps_.end());
+  std::vector<THTMLParsedTag*> open = deltaLower_;
+  for (TDeltaStep& step : deltaSteps_) {
+    if (step.Pop) {
+      open.erase(std::find(open.begin(), open.end(), step.Other));
+      continue;
+    }
+    step.Other = open.empty() ? nullptr : open.back();
+    if (closesParent(step, step.Other)) return fail(step.Index);
+  }
+  std::erase_if(deltaSteps_, [](const TDeltaStep& step) { return step.Pop; });
+  return true;
+}
+
+void THTMLParser::ApplyMatchDelta(THTMLParsedTag* at) {
+  {
+    // The parents are this pass's doing, as if it had met the tags.
+    matchOnOpenLists_ = true;
+    struct TReset {
+      bool& flag;
+      ~TReset() { flag = false; }
+    } reset{matchOnOpenLists_};
+    for (const TDeltaStep& step : deltaSteps_) step.Tag->SetParent(step.Other);
+  }
+  deltaSteps_.clear();
+  RecordMatchCheckpoint(at);
+  // Every later checkpoint holds the state of the run before there; this run's is that with
+  // the block added (taken out) right above the lower tags still open, whose parent is the
+  // block's top (the top lower tag) when nothing stands above them.
+  auto lowerPrefix = [&](const TMatchCheckpoint& checkpoint) {
+    size_t p = 0;
+    size_t m = 0;
+    while (p < checkpoint.Stack.size()) {
+      while (m < deltaLower_.size() && deltaLower_[m] != checkpoint.Stack[p].Tag) ++m;
+      if (m == deltaLower_.size()) break;
+      ++p;
+      ++m;
+    }
+    return p;
+  };
+  for (auto it = matchCheckpoints_.begin(); it != matchCheckpoints_.end();) {
+    const THTMLParsedTag* tag = it->first;
+    if (tag == at || VisitedInThisPass(tag)) {
+      ++it;
+      continue;
+    }
+    TMatchCheckpoint& checkpoint = it->second;
+    std::vector<TMatchCheckpoint::TEntry>& stack = checkpoint.Stack;
+    const size_t p = lowerPrefix(checkpoint);
+    const bool onTop = p == stack.size();
+    bool keep = !onTop || checkpoint.Parent == (stack.empty() ? nullptr : stack.back().Tag);
+    if (keep && deltaAdded_) {
+      if (stack.size() + deltaBlock_.size() + checkpoint.Waiting.size() > kMaxCheckpointState) {
+        keep = false;
+      } else {
+        std::vector<TMatchCheckpoint::TEntry> block;
+        for (THTMLParsedTag* t : deltaBlock_) block.push_back({t, t->TagType, 0});
+        stack.insert(stack.begin() + std::ptrdiff_t(p), block.begin(), block.end());
+        if (onTop) checkpoint.Parent = deltaBlock_.back();
+      }
+    } else if (keep) {
+      keep = stack.size() >= p + deltaBlock_.size();
+      for (size_t m = 0; keep && m < deltaBlock_.size(); ++m) keep = stack[p + m].Tag == deltaBlock_[m];
+      if (keep) {
+        const bool blockOnTop = p + deltaBlock_.size() == stack.size();
+        if (blockOnTop && checkpoint.Parent != deltaBlock_.back()) keep = false;
+      }
+      if (keep) {
+        const bool blockOnTop = p + deltaBlock_.size() == stack.size();
+        stack.erase(stack.begin() + std::ptrdiff_t(p), stack.begin() + std::ptrdiff_t(p + deltaBlock_.size()));
+        if (blockOnTop) checkpoint.Parent = p ? stack[p - 1].Tag : nullptr;
+      }
+    }
+    it = keep ? std::next(it) : matchCheckpoints_.erase(it);
+  }
 }
 
 int32_t THTMLParser::FindShortcutHazard(int32_t from) const {

@@ -94,7 +94,8 @@ std::vector<std::string> RecordParse(const std::string& source, bool comments,
 std::string CompareRestartPaths(
     const std::string& source, bool comments,
     std::function<void(THTMLParser&, THTMLBuildRestart)> hook = {},
-    std::array<int64_t, HTMLBuildRestartCount>* restarts = nullptr, int64_t* shortened = nullptr) {
+    std::array<int64_t, HTMLBuildRestartCount>* restarts = nullptr, int64_t* shortened = nullptr,
+    int64_t* deltas = nullptr) {
   THTMLParserChecks full;
   full.FullRestartsOnly = true;
   const std::vector<std::string> a = RecordParse(source, comments, full);
@@ -104,6 +105,7 @@ std::string CompareRestartPaths(
   if (restarts)
     for (size_t k = 0; k < HTMLBuildRestartCount; ++k) (*restarts)[k] += full.Restarts[k];
   if (shortened) *shortened += quick.ShortenedMatchRuns;
+  if (deltas) *deltas += quick.DeltaMatchRuns;
   // The full path never shortens a matching run.
   if (full.ShortenedMatchRuns != 0) return "the full path shortened a matching run";
   for (size_t k = 0; k < a.size() || k < b.size(); ++k) {
@@ -176,6 +178,7 @@ TEST(RestartComparison, CorpusPagesAndFragments) {
   int files = 0;
   std::array<int64_t, HTMLBuildRestartCount> restarts{};
   int64_t shortened = 0;
+  int64_t deltas = 0;
   for (const char* folder : {"pages", "fragments"}) {
     if (!fs::is_directory(root / folder)) continue;
     for (const fs::directory_entry& e : fs::directory_iterator(root / folder)) {
@@ -183,14 +186,16 @@ TEST(RestartComparison, CorpusPagesAndFragments) {
       SCOPED_TRACE(e.path().string());
       const std::string source = ReadCorpusFile(e.path());
       for (bool comments : {true, false})
-        EXPECT_EQ(CompareRestartPaths(source, comments, {}, &restarts, &shortened), "");
+        EXPECT_EQ(CompareRestartPaths(source, comments, {}, &restarts, &shortened, &deltas), "");
       ++files;
     }
   }
   EXPECT_GT(files, 0);
   EXPECT_GT(restarts[size_t(THTMLBuildRestart::AddedParent)], 0);
-  // The quicker path was taken, so the comparison compared something.
+  // The quicker path was taken, so the comparison compared something, and so was the path
+  // for a state with a block of open tags more or less than recorded.
   EXPECT_GT(shortened, 0);
+  EXPECT_GT(deltas, 0);
 }
 
 TEST(RestartComparison, TreeConstructionCases) {
@@ -250,6 +255,54 @@ TEST(RestartComparison, GeneratedRestartHeavyPages) {
     EXPECT_GT(restarts[size_t(THTMLBuildRestart::AddedParent)], 0);
   }
   EXPECT_GT(shortened, 0);
+}
+
+// Pages where text straight in a table caption near the start gets parent tags that stay
+// open to the end of the page, so that the runs after that repair meet every checkpoint with
+// a block of open tags more than recorded; and pages where a later repair takes such a block
+// out again, with it nested, under open tags that close before the end, with cells and open
+// tags met at its depth, and up to and past the limit of 64 problems.
+TEST(RestartComparison, BlockOfOpenTagsAddedOrTakenOut) {
+  std::string filler;
+  for (int i = 0; i < 150; ++i)
+    filler += "<p>text " + std::to_string(i) + " <a href=\"#" + std::to_string(i) + "\">link</a> <img src=x></p>\n";
+  const std::string shortFiller = filler.substr(0, 600);
+  const std::string caption = "<table><caption>c</caption><tr><td>1</td></tr></table>";
+  const std::string list = "<ul>x<li>a</ul>";
+  auto repeat = [](const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::string source;
+  } pages[] = {
+      {"open to the end", kHead + "<div>" + caption + filler + "</div>" + kTail},
+      {"under two open tags", kHead + "<div><div>" + caption + filler + "</div>" + filler + "</div>" + kTail},
+      {"nested", kHead + "<div>" + caption + "<div>" + caption + filler + "</div>" + filler + "</div>" + kTail},
+      {"taken out by a later repair", kHead + "<div>" + caption + list + filler + "</div>" + kTail},
+      {"taken out, then tags closed below", kHead + "<div><div>" + caption + list + filler + "</div>" + filler +
+                                                "</div>" + list + filler + kTail},
+      {"closed by end tags", kHead + "<div>" + caption + shortFiller + "</td></tr>" + filler + "</div>" + kTail},
+      {"a table at its depth", kHead + "<div>" + caption + filler + "<table><td>n</td></table>" + filler + "</div>" + kTail},
+      {"cells at its depth", kHead + "<div>" + caption + shortFiller + "<td>x</td><tr>y" + filler + "</div>" + kTail},
+      {"an open tag of its type", kHead + "<div>" + caption + shortFiller + "<td>z<b>" + list + filler + "</div>" + kTail},
+      {"taken out far behind", kHead + "<div>" + caption + filler + list + filler + "</div>" + kTail},
+      {"taken out far behind, twice", kHead + "<div>" + caption + filler + list + filler + caption + filler + list + filler + "</div>" + kTail},
+      {"added and taken out in turns", kHead + repeat("<div>" + caption + filler + "</div>" + list + filler, 3) + kTail},
+      {"up to the limit", kHead + repeat("<div>" + caption + shortFiller + "</div>", 30) + list + filler + kTail},
+      {"past the limit", kHead + repeat("<div>" + caption + list + shortFiller + "</div>", 70) + filler + kTail},
+  };
+  int64_t deltas = 0;
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.name);
+    int64_t here = 0;
+    for (bool comments : {true, false})
+      EXPECT_EQ(CompareRestartPaths(page.source, comments, {}, nullptr, nullptr, &here), "");
+    deltas += here;
+  }
+  EXPECT_GT(deltas, 0);
 }
 
 // Random pages of the pieces that make the walk restart (text straight in a list or a table,

@@ -329,5 +329,34 @@ TEST(RestartComparison, RandomRestartHeavyPages) {
   EXPECT_GT(shortened, 0);
 }
 
+// Random pages of tables with text straight in their caption (whose added parents stay open or
+// are closed again), cells, rows and lists out of place, open and closed containers, scripts
+// and options among plain content, so that blocks of open tags are added and taken out at
+// many depths and in many orders; the seed is fixed.
+TEST(RestartComparison, RandomPagesWithBlocksOfOpenTags) {
+  std::string filler;
+  for (int i = 0; i < 40; ++i) filler += "<p>text " + std::to_string(i) + " <a href=#>l</a></p>\n";
+  const char* pieces[] = {
+      "<table><caption>c</caption><tr><td>1</td></tr></table>", "<caption>c", "<td>x", "</td>",
+      "</tr>", "<ul>x<li>a</ul>", "<div>", "</div>", "<tr>", "<table>", "</table>", "<b>", "</b>",
+      "<li>", "</caption>", "<script>1<2</script>", "<select><option>o</select>", "<th>h",
+      "<dl><dt>t<dd>d</dl>", "</body>", "<span>", "</span>", "<p>p", "</li>",
+  };
+  std::mt19937 random(11);
+  int64_t deltas = 0;
+  for (int page = 0; page < 100; ++page) {
+    std::string source = kHead;
+    const int count = 5 + int(random() % 25);
+    for (int n = 0; n < count; ++n) {
+      source += pieces[random() % std::size(pieces)];
+      if (random() % 3 == 0) source += filler;
+    }
+    source += kTail;
+    SCOPED_TRACE("page " + std::to_string(page));
+    EXPECT_EQ(CompareRestartPaths(source, page % 2 == 0, {}, nullptr, nullptr, &deltas), "");
+  }
+  EXPECT_GT(deltas, 0);
+}
+
 }  // namespace
 }  // namespace html::test

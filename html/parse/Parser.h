@@ -234,6 +234,11 @@ private:
   void NoteMatchInput(THTMLParsedTag* tag) noexcept;
   void RecordMatchCheckpoint(THTMLParsedTag* at);
   [[nodiscard]] bool MatchStateEquals(const TMatchCheckpoint& checkpoint) const;
+  // Whether the required tags waiting for their end tag are the recorded ones, in their lists.
+  [[nodiscard]] bool WaitingEquals(const TMatchCheckpoint& checkpoint) const;
+  // Pairs end with the last open begin tag of type and takes that off its list; false when
+  // none is open.
+  bool PairWithOpenBegin(THTMLParsedTag* end, THTMLTagType type);
   // The first position from `from` on where the rest of a pass would not go as in the run
   // before even with the state equal; -1 when there is none.
   [[nodiscard]] int32_t FindShortcutHazard(int32_t from) const;

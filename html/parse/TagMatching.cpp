@@ -437,11 +437,7 @@ void THTMLParser::MatchPass(bool mayShorten) {
         openBegins_.Add(type, tag, true);
       } else if (tag->IsEnd) {
         endTypes_[type] = true;
-        THTMLParsedTag* begin = openBegins_.Last(type);
-        if (begin) {
-          begin->SetEndTag(tag);
-          openBegins_.Remove(type, begin);
-        } else if (!(flags & kStructure)) {
+        if (!PairWithOpenBegin(tag, type) && !(flags & kStructure)) {
           // Dropped now, taken out of Tags with the pass's other stray end tags in one sweep.
           DropStrayEndTag(tag, strayEnds);
           k = next;
@@ -524,9 +520,7 @@ void THTMLParser::RecordMatchCheckpoint(THTMLParsedTag* at) {
 
 bool THTMLParser::MatchStateEquals(const TMatchCheckpoint& checkpoint) const {
   const std::vector<THTMLParsedTag*>& stack = matchStack_.Items();
-  if (checkpoint.Parent != matchParent_ || checkpoint.Stack.size() != stack.size() ||
-      checkpoint.Waiting.size() != openBegins_.WaitingCount())
-    return false;
+  if (checkpoint.Parent != matchParent_ || checkpoint.Stack.size() != stack.size()) return false;
   for (size_t n = 0; n < stack.size(); ++n) {
     const THTMLParsedTag* t = stack[n];
     if (checkpoint.Stack[n] != TMatchCheckpoint::TEntry{stack[n], t->TagType, 0}) return false;
@@ -534,6 +528,11 @@ bool THTMLParser::MatchStateEquals(const TMatchCheckpoint& checkpoint) const {
     // types than their parent chains were found for.
     if (t->EffectiveTagType() != t->TagType) return false;
   }
+  return WaitingEquals(checkpoint);
+}
+
+bool THTMLParser::WaitingEquals(const TMatchCheckpoint& checkpoint) const {
+  if (checkpoint.Waiting.size() != openBegins_.WaitingCount()) return false;
   size_t n = 0;
   bool same = true;
   openBegins_.ForEachWaiting([&](THTMLParsedTag* t, uint8_t list) {
@@ -541,6 +540,14 @@ bool THTMLParser::MatchStateEquals(const TMatchCheckpoint& checkpoint) const {
     ++n;
   });
   return same;
+}
+
+bool THTMLParser::PairWithOpenBegin(THTMLParsedTag* end, THTMLTagType type) {
+  THTMLParsedTag* begin = openBegins_.Last(type);
+  if (!begin) return false;
+  begin->SetEndTag(end);
+  openBegins_.Remove(type, begin);
+  return true;
 }
 
 // The state differs from the record by one block of open tags at one depth of the stack: the
@@ -557,15 +564,8 @@ bool THTMLParser::FindMatchDelta(const TMatchCheckpoint& checkpoint) {
   const size_t now = stack.size();
   const size_t then = checkpoint.Stack.size();
   if (now == then || checkpoint.Parent != matchParent_ || stack.empty() || stack.back() != matchParent_ ||
-      checkpoint.Waiting.size() != openBegins_.WaitingCount())
+      !WaitingEquals(checkpoint))
     return false;
-  size_t n = 0;
-  bool same = true;
-  openBegins_.ForEachWaiting([&](THTMLParsedTag* t, uint8_t list) {
-    if (same && checkpoint.Waiting[n] != TMatchCheckpoint::TEntry{t, t->TagType, list}) same = false;
-    ++n;
-  });
-  if (!same) return false;
   deltaAdded_ = now > then;
   const size_t size = deltaAdded_ ? now - then : then - now;
   auto common = [&](size_t at, size_t recorded) {
@@ -755,12 +755,9 @@ void THTMLParser::ApplyMatchDelta(THTMLParsedTag* at) {
     } else if (keep) {
       keep = stack.size() >= p + deltaBlock_.size();
       for (size_t m = 0; keep && m < deltaBlock_.size(); ++m) keep = stack[p + m].Tag == deltaBlock_[m];
+      const bool blockOnTop = keep && p + deltaBlock_.size() == stack.size();
+      if (blockOnTop && checkpoint.Parent != deltaBlock_.back()) keep = false;
       if (keep) {
-        const bool blockOnTop = p + deltaBlock_.size() == stack.size();
-        if (blockOnTop && checkpoint.Parent != deltaBlock_.back()) keep = false;
-      }
-      if (keep) {
-        const bool blockOnTop = p + deltaBlock_.size() == stack.size();
         stack.erase(stack.begin() + std::ptrdiff_t(p), stack.begin() + std::ptrdiff_t(p + deltaBlock_.size()));
         if (blockOnTop) checkpoint.Parent = p ? stack[p - 1].Tag : nullptr;
       }
@@ -843,13 +840,7 @@ bool THTMLParser::MatchOnOpenList(THTMLParsedTag* tag, THTMLTagType type,
     openBegins_.Add(type, tag, true);
     return true;
   }
-  THTMLParsedTag* begin = openBegins_.Last(type);
-  if (begin) {
-    begin->SetEndTag(tag);
-    openBegins_.Remove(type, begin);
-  } else if (!(flags & kStructure)) {
-    DropStrayEndTag(tag, strayEnds);
-  }
+  if (!PairWithOpenBegin(tag, type) && !(flags & kStructure)) DropStrayEndTag(tag, strayEnds);
   return true;
 }
 
